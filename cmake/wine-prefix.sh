@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A private Wine prefix for one test run: "start" prints the prefix to export as
+# WINEPREFIX, "stop PREFIX" ends its server and removes it.
+# A crashing program must never look like a pass: the debugger named in AeDebug does not
+# exist, so a crash ends with a non-zero status instead of a dump on stdout.
+set -euo pipefail
+case "${1:-}" in
+  start)
+    prefix=$(mktemp -d "${TMPDIR:-/tmp}/qora-wine.XXXXXX")
+    mkdir -p "$prefix"
+    export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineserver -p
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+      /v Debugger /t REG_SZ /d no-such-debugger.exe /f >/dev/null 2>&1
+    echo "$prefix"
+    ;;
+  stop)
+    prefix=${2:?usage: wine-prefix.sh stop PREFIX}
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    ;;
+  *)
+    echo "usage: wine-prefix.sh start | stop PREFIX" >&2
+    exit 2
+    ;;
+esac

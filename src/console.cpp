@@ -1,0 +1,50 @@
+// Message formatting for the console layer.
+#include "console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace qora::console {
+namespace {
+
+constexpr std::size_t kFirstBufferCharacters = 256;
+constexpr std::size_t kMaxBufferCharacters = std::size_t{1} << 24;
+
+}  // namespace
+
+void Print(const wchar_t* format, ...) {
+  std::vector<wchar_t> buffer(kFirstBufferCharacters);
+  for (;;) {
+    va_list args;
+    va_start(args, format);
+    const int written = std::vswprintf(buffer.data(), buffer.size(), format, args);
+    va_end(args);
+    if (written >= 0) {
+      platform::Write(platform::Stream::Out, std::wstring_view(buffer.data(), static_cast<std::size_t>(written)));
+      return;
+    }
+    if (buffer.size() >= kMaxBufferCharacters) return;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void PrintNarrow(platform::Stream stream, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length > 0) {
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    platform::Write(stream, platform::DecodeNarrowArgument(text.c_str()));
+  }
+  va_end(args);
+}
+
+}  // namespace qora::console

@@ -1,0 +1,8 @@
+# The translator parser: settings record, free functions, parser object, option loop.
+set(QORA_ARGPARSER_SOURCES
+  argparser/settings_record.cpp
+  argparser/narrow_conversion.cpp
+  argparser/file_utils.cpp
+  argparser/parser_object.cpp
+  argparser/option_loop.cpp
+)

@@ -1,6 +1,7 @@
 // Message formatting for the console layer.
 #include "console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -22,12 +23,14 @@ void Print(const wchar_t* format, ...) {
     va_start(args, format);
     const int written = std::vswprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
-    if (written >= 0) {
+    // Too small: glibc answers -1, MinGW's C99 formatter the length it needed.
+    if (written >= 0 && static_cast<std::size_t>(written) < buffer.size()) {
       platform::Write(platform::Stream::Out, std::wstring_view(buffer.data(), static_cast<std::size_t>(written)));
       return;
     }
     if (buffer.size() >= kMaxBufferCharacters) return;
-    buffer.resize(buffer.size() * 2);
+    const std::size_t needed = written >= 0 ? static_cast<std::size_t>(written) + 1 : buffer.size() * 2;
+    buffer.resize(std::min(std::max(needed, buffer.size() * 2), kMaxBufferCharacters));
   }
 }
 

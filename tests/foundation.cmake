@@ -26,3 +26,4 @@ add_test(NAME exports COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:QORAopUti
          -DEXPECTED=${QORA_EXPORTS_EXPECTED} -DWINDOWS=${WIN32} -DOBJDUMP=${QORA_OBJDUMP}
          -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_exports.cmake)
 set_tests_properties(exports PROPERTIES SKIP_REGULAR_EXPRESSION "no symbol tool")
+

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix, then builds the consumer driver against it,
+# with find_package and (natively) with pkg-config, and runs it.
+# Usage: run-consumer.sh BUILD_DIR SOURCE_DIR [TOOLCHAIN_FILE]   (a toolchain: the Windows build)
+set -euo pipefail
+build=$1 source=$2 toolchain=${3:-}
+work=$(mktemp -d "${TMPDIR:-/tmp}/qora-consumer.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# The package and the .pc must not point back into the build.
+if grep -rIl -e "$build" -e "$source" "$prefix"/lib*/cmake "$prefix"/lib*/pkgconfig; then
+  echo "FAILED: the installed package names the build or source directory" >&2
+  exit 1
+fi
+
+expected="input: in.bxt"
+run() {
+  if [ -n "$toolchain" ]; then
+    WINEPATH="$prefix/bin" "$source/cmake/wine-run.sh" "$@"
+  else
+    "$@"
+  fi
+}
+
+args=()
+[ -n "$toolchain" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+cmake -S "$source/tests/consumer" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "${args[@]}" >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+exe=""
+[ -z "$toolchain" ] || exe=.exe
+out=$(run "$work/cmake-build/consumer$exe" -i in.bxt -o out.bxt | tr -d '\r')  || true
+grep -qx "$expected" <<<"$out" || { echo "FAILED (find_package): $out" >&2; exit 1; }
+echo "find_package consumer: ok"
+
+if [ -z "$toolchain" ]; then
+  export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+  # shellcheck disable=SC2046
+  g++ -std=c++17 "$source/tests/consumer/consumer.cpp" -o "$work/pc-consumer" $(pkg-config --cflags --libs QORAopUtilities) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir QORAopUtilities)"
+  out=$("$work/pc-consumer" -i in.bxt -o out.bxt) || true
+  grep -qx "$expected" <<<"$out" || { echo "FAILED (pkg-config): $out" >&2; exit 1; }
+  echo "pkg-config consumer: ok"
+fi

@@ -14,13 +14,19 @@ QORAopArgParserImpl::QORAopArgParserImpl(int count, const char* const* names, QO
   if (count_ > 0) {
     const auto size = static_cast<std::size_t>(count_);
     names_.reserve(size);
-    for (int i = 0; i < count_; ++i) names_.emplace_back(names[i]);
+    for (int i = 0; i < count_; ++i) {
+      const char* name = names != nullptr ? names[i] : nullptr;
+      names_.emplace_back(name != nullptr ? name : "");
+    }
     values_.resize(size);
     wideValues_.resize(size);
     found_.assign(size, 0);
     firstPosition_.reserve(size);
-    // emplace keeps the first position of a name registered twice.
-    for (int i = 0; i < count_; ++i) firstPosition_.emplace(names_[static_cast<std::size_t>(i)], i);
+    // emplace keeps the first position of a name registered twice. A null entry is no
+    // name: it is left out, so that nothing ever matches it.
+    for (int i = 0; i < count_; ++i) {
+      if (names != nullptr && names[i] != nullptr) firstPosition_.emplace(names_[static_cast<std::size_t>(i)], i);
+    }
   }
   // Set for good, after the names are stored and before anything is parsed.
   if (setUserLocale) std::setlocale(LC_ALL, "");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 #include "registry.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr const char* kTrueText = "true";
 constexpr const char* kOneText = "1";
 constexpr const char* kListSeparator = ",";
+constexpr const char* kInvalidIntegerText = "invalid stoi argument";
+constexpr const char* kIntegerOutOfRangeText = "stoi argument out of range";
 
 bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -22,6 +25,18 @@ bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
     if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
     if (x != y) return false;
     if (x == '\0') return true;
+  }
+}
+
+// std::stoi in base 10, its exceptions carrying the documented texts (each standard
+// library words its own).
+int ToInt(const std::string& piece) {
+  try {
+    return std::stoi(piece);
+  } catch (const std::invalid_argument&) {
+    throw std::invalid_argument(kInvalidIntegerText);
+  } catch (const std::out_of_range&) {
+    throw std::out_of_range(kIntegerOutOfRangeText);
   }
 }
 
@@ -80,7 +95,7 @@ bool QORAopArgParserImpl::GetArray(const char* name, std::vector<int>& values) c
   const std::string& text = values_[static_cast<std::size_t>(position)];
   const std::regex separator(kListSeparator);
   for (std::sregex_token_iterator piece(text.begin(), text.end(), separator, -1), end; piece != end; ++piece) {
-    values.push_back(std::stoi(piece->str()));
+    values.push_back(ToInt(piece->str()));
   }
   return true;
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the sample named-argument driver on good and bad command lines.
+# Usage: samples/named/run-demo.sh [driver]   (default: build/bin/named_driver)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+driver=${1:-${NAMED_DRIVER:-$here/../../build/bin/named_driver}}
+if [[ ! -x "$driver" ]]; then
+  echo "run-demo.sh: no driver at $driver; build it first (cmake --build build)" >&2
+  exit 2
+fi
+
+step() { printf '\n$ %s\n' "$*"; "$@" 2>&1; echo "(exit status $?)"; }
+
+echo "== 1. A good command line: every option, in any order"
+step "$driver" -input "bracket model.bxt" -output out.bxt -tolerance 0.0005 -verbosity 2 \
+  -overwrite TRUE -ids 3,17,42
+
+echo
+echo "== 2. Only the input: the other options keep the driver's defaults"
+step "$driver" -input bracket.bxt
+
+echo
+echo "== 3. A bad command line: names are case-sensitive, so -Output is no option"
+step "$driver" -input bracket.bxt -Output out.bxt
+
+echo
+echo "== 4. A value is missing: the pairs shift and -tolerance becomes a value"
+step "$driver" -input bracket.bxt -output -tolerance 0.5
+
+echo
+echo "== 5. A bad list of ids"
+step "$driver" -input bracket.bxt -ids 3,,42

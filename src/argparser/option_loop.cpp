@@ -1,7 +1,299 @@
-// The option loop (placeholder until the option table lands).
-#include "QORAopUtilities.h"
+// The option loop: the option table as data, walked in its fixed order by one loop,
+// with the handlers of the path, wide-name, text and integer options.
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cwchar>
+#include <iterator>
 
-int QORAArgParser::ParseConvertedArgs(int count, wchar_t**) {
+#include "QORAopUtilities.h"
+#include "archive/translator_expansion.h"
+#include "console.h"
+#include "messages.h"
+#include "narrow_conversion.h"
+#include "platform/platform.h"
+#include "switch_handlers.h"
+
+namespace {
+
+namespace ap = qora::argparser;
+namespace sw = qora::argparser::switches;
+using S = QORAArgParser;
+
+// Every wide path member of the settings record, and the view name, holds this many wide
+// characters, terminator included.
+constexpr std::size_t kWideBufferCharacters = 512;
+
+// What an option takes from the command line and where it goes.
+enum class ValueKind : unsigned char {
+  None,      // a flag: no value (a switch rule)
+  Path,      // getFilename into a wide buffer
+  WideName,  // the same copy, with the view-name message
+  Text,      // the bounded narrow conversion into a narrow buffer
+  Integer,   // _wtoi of the value
+  Switch,    // a word or number of a switch rule
+};
+
+// What a row does besides storing its value.
+enum class Extra : unsigned char {
+  None,
+  Report,      // -report: _reportGeneration true before the copy
+  Config,      // -config: _configOverride true before the copy
+  ListFile,    // -L: neither file name is required any more, after the copy
+  EventCount,  // -nb: nb_events read from inputNbEvents after the conversion
+};
+
+struct OptionRow {
+  const wchar_t* text;
+  std::size_t textLength;  // in wide characters: the lookup groups the rows by it
+  ValueKind kind;
+  bool ignoreCase;
+  wchar_t* wide;                 // Path, WideName: a buffer of kWideBufferCharacters
+  char* narrow;                  // Text
+  std::size_t narrowBytes;       //   its size in bytes
+  const ap::NarrowForm* form;    //   the form of the conversion
+  int* integer;                  // Integer
+  const ap::SwitchRule* rule;    // None, Switch
+  Extra extra;
+};
+
+template <std::size_t N>
+constexpr OptionRow Path(const wchar_t (&text)[N], wchar_t (&member)[kWideBufferCharacters],
+                         Extra extra = Extra::None) {
+  return {text, N - 1, ValueKind::Path, false, member, nullptr, 0, nullptr, nullptr, nullptr, extra};
+}
+template <std::size_t N>
+constexpr OptionRow WideName(const wchar_t (&text)[N], wchar_t (&member)[kWideBufferCharacters]) {
+  return {text, N - 1, ValueKind::WideName, false, member, nullptr, 0, nullptr, nullptr, nullptr, Extra::None};
+}
+template <std::size_t N, std::size_t Bytes>
+constexpr OptionRow Text(const wchar_t (&text)[N], char (&member)[Bytes], const ap::NarrowForm& form,
+                         Extra extra = Extra::None) {
+  return {text, N - 1, ValueKind::Text, false, nullptr, member, Bytes, &form, nullptr, nullptr, extra};
+}
+template <std::size_t N>
+constexpr OptionRow Integer(const wchar_t (&text)[N], int& member) {
+  return {text, N - 1, ValueKind::Integer, false, nullptr, nullptr, 0, nullptr, &member, nullptr, Extra::None};
+}
+template <std::size_t N>
+constexpr OptionRow Flag(const wchar_t (&text)[N], const ap::SwitchRule& rule) {
+  return {text, N - 1, ValueKind::None, false, nullptr, nullptr, 0, nullptr, nullptr, &rule, Extra::None};
+}
+template <std::size_t N>
+constexpr OptionRow Switch(const wchar_t (&text)[N], const ap::SwitchRule& rule, bool ignoreCase = false) {
+  return {text, N - 1, ValueKind::Switch, ignoreCase, nullptr, nullptr, 0, nullptr, nullptr, &rule, Extra::None};
+}
+constexpr bool kAnyCase = true;
+
+// The option table, in its order of comparison. "-oformat" and "-nb" use the input-format
+// form of the conversion, with its messages.
+constexpr OptionRow kOptions[] = {
+    Path(L"-i", S::pszInputFile),
+    Path(L"-o", S::pszOutputFile),
+    Path(L"-oattribinfo", S::pszOutputFile),
+    Text(L"-oformat", S::pszOutputFormat, ap::kInputFormatForm),
+    Text(L"-iformat", S::pszInputFormat, ap::kInputFormatForm),
+    Flag(L"-ibrepinfo", sw::kIBRepInfo),
+    Path(L"-iassemblyinfo", S::pszInputAssemInfoFile),
+    Path(L"-log", S::pszLogFile),
+    Text(L"-iPschema", S::pszInputPschema, ap::kInputSchemaForm),
+    Flag(L"-iinfo", sw::kIInfo),
+    Text(L"-ounit", S::pszTargetUnit, ap::kTargetUnitForm),
+    Text(L"-iunit", S::pszSourceUnit, ap::kSourceUnitForm),
+    Path(L"-options", S::pszOptionsFile),
+    Path(L"-UDAFile", S::pszUDAFile),
+    Flag(L"-progress", sw::kProgress),
+    Flag(L"-noprogress", sw::kNoProgress),
+    Text(L"-r", S::pszRepresentation, ap::kRepresentationForm),
+    Path(L"-oinfo", S::pszOutputInfoFile),
+    Path(L"-opmiinfo", S::pszOutputPMIInfoFile),
+    Path(L"-psread", S::pszPSFile),
+    Switch(L"-optHoleFeatures", sw::kHoleFeatures),
+    Switch(L"-optFlattenManufacturingFeatures", sw::kFlattenManufacturingFeatures),
+    Switch(L"-optThreadFeatures", sw::kThreadFeatures),
+    Switch(L"-optAssemblyFeatures", sw::kAssemblyFeatures),
+    Switch(L"-optUnit", sw::kUnit),
+    Switch(L"-optAssemblyXML", sw::kAssemblyXML, kAnyCase),
+    Switch(L"-optInfoMode", sw::kInfoMode),
+    Switch(L"-optReadNonVisibleLayers", sw::kReadNonVisibleLayers),
+    Switch(L"-optHiddenEntities", sw::kHiddenEntities),
+    Switch(L"-collectionRemovalAlgo", sw::kCollectionRemovalAlgo),
+    Switch(L"-combinePMIAndManufacturing", sw::kCombinePMIAndManufacturing),
+    Switch(L"-optDumpLeaderTailPoint", sw::kDumpLeaderTailPoint),
+    Text(L"-nb", S::inputNbEvents, ap::kInputFormatForm, Extra::EventCount),
+    Switch(L"-compareMode", sw::kCompareMode),
+    Switch(L"-useFilePtrConst", sw::kUseFilePtrConst),
+    WideName(L"-TranslateViewName", S::pszTranslateViewName),
+    Switch(L"-CSharpMode", sw::kCSharpMode),
+    Integer(L"-partSaveVersion", S::_iSaveVersion),
+    Switch(L"-translateUsingVueGeometry", sw::kTranslateUsingVueGeometry),
+    Switch(L"-translateOnlyProductStructure", sw::kTranslateOnlyProductStructure),
+    Switch(L"-translateBrixGeometryByImport", sw::kTranslateBrixGeometryByImport),
+    Switch(L"-translateInstancingData", sw::kTranslateInstancingData),
+    Switch(L"-doProductStructurePostProcess", sw::kDoProductStructurePostProcess),
+    Path(L"-report", S::pszReportFilePath, Extra::Report),
+    Path(L"-config", S::pszConfigFolderPath, Extra::Config),
+    Path(L"-L", S::pszInputOutputListFile, Extra::ListFile),
+};
+static_assert(std::size(kOptions) == 46, "the option table has 46 rows");
+
+// The lookup: the rows grouped by the length of their text, in table order within each
+// group, derived from the table at compile time. An argument is compared only with the
+// rows of its own length, in the order of the table, so the first match is the same row
+// as in a walk over the whole table.
+constexpr std::size_t kLongestOption = 32;  // "-optFlattenManufacturingFeatures"
+constexpr std::size_t kRowCount = std::size(kOptions);
+
+struct LengthIndex {
+  // Rows of length L are rows[start[L]] up to rows[start[L + 1]].
+  std::array<std::size_t, kLongestOption + 2> start;
+  std::array<std::size_t, kRowCount> rows;
+};
+
+constexpr LengthIndex MakeLengthIndex() {
+  LengthIndex index{};
+  std::size_t next = 0;
+  for (std::size_t length = 0; length <= kLongestOption; ++length) {
+    index.start[length] = next;
+    for (std::size_t r = 0; r < kRowCount; ++r) {
+      if (kOptions[r].textLength == length) index.rows[next++] = r;
+    }
+  }
+  index.start[kLongestOption + 1] = next;
+  return index;
+}
+constexpr LengthIndex kByLength = MakeLengthIndex();
+static_assert(kByLength.start[kLongestOption + 1] == kRowCount,
+              "every option text has at most kLongestOption characters");
+
+// The argument's length, counted only as far as an option text can reach: longer
+// arguments give kLongestOption + 1.
+std::size_t OptionLength(const wchar_t* argument) {
+  std::size_t n = 0;
+  while (n <= kLongestOption && argument[n] != L'\0') ++n;
+  return n;
+}
+
+bool SameText(const wchar_t* a, const wchar_t* b, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
+// The first row that matches the argument; null when none does.
+const OptionRow* FindOption(const wchar_t* argument) {
+  const std::size_t length = OptionLength(argument);
+  if (length > kLongestOption) return nullptr;
+  for (std::size_t k = kByLength.start[length]; k < kByLength.start[length + 1]; ++k) {
+    const OptionRow& row = kOptions[kByLength.rows[k]];
+    if (row.ignoreCase ? qora::platform::WideCompareIgnoreCase(argument, row.text) == 0
+                       : SameText(argument, row.text, length)) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// atoi's reading of decimal text (leading white space, an optional sign, digits up to
+// the first other character; 0 without digits), saturating at the int limits where the
+// C library's atoi would be undefined.
+int ReadDecimal(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  long long value = 0;
+  constexpr long long kBeyondInt = static_cast<long long>(INT_MAX) + 2;
+  for (; *text >= '0' && *text <= '9' && value < kBeyondInt; ++text) value = value * 10 + (*text - '0');
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int CopyViewName(const wchar_t* value, wchar_t* member) {
+  const std::size_t length = std::wcslen(value);
+  if (length >= kWideBufferCharacters) {
+    qora::console::Print(qora::messages::kViewnameTooLong, value, static_cast<std::ptrdiff_t>(length),
+                         static_cast<int>(kWideBufferCharacters));
+    return 1;
+  }
+  std::wmemset(member, L'\0', kWideBufferCharacters);
+  std::wmemcpy(member, value, length);
+  return 0;
+}
+
+// The row's handler for its value; the result is the step's status.
+int ApplyValue(const OptionRow& row, const wchar_t* value, const QORAArgParser& parser) {
+  switch (row.kind) {
+    case ValueKind::Path: {
+      if (row.extra == Extra::Report) S::_reportGeneration = true;
+      if (row.extra == Extra::Config) S::_configOverride = true;
+      const int status = getFilename(value, row.wide, kWideBufferCharacters);
+      if (row.extra == Extra::ListFile) {
+        S::checkForInputFileArg = false;
+        S::checkForOutputFileArg = false;
+      }
+      return status;
+    }
+    case ValueKind::WideName:
+      return CopyViewName(value, row.wide);
+    case ValueKind::Text: {
+      const int status = ap::ConvertBounded(value, row.narrow, row.narrowBytes, *row.form);
+      // Also after a refusal: the count then comes from the text kept from before.
+      if (row.extra == Extra::EventCount) S::nb_events = ReadDecimal(S::inputNbEvents);
+      return status;
+    }
+    case ValueKind::Integer:
+      *row.integer = qora::platform::WideToInt(value);
+      return 0;
+    case ValueKind::Switch:
+      return ap::ApplySwitch(*row.rule, value, parser);
+    case ValueKind::None:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int QORAArgParser::ParseConvertedArgs(int count, wchar_t** wideArgv) {
   if (validateArgCount(count) != 0) return 1;
-  return validateRequiredFilenames();
+  int status = 0;
+  int i = 1;
+  while (i < count) {
+    const wchar_t* argument = wideArgv[i];
+    const OptionRow* row = FindOption(argument);
+    const bool isLast = i + 1 >= count;
+    if (row == nullptr) {
+      const qora::archive::ArchiveForm form = qora::archive::TranslatorArchiveForm(argument);
+      if (form == qora::archive::ArchiveForm::None) {
+        qora::console::Print(qora::messages::kInvalidArgument, argument);
+        return 1;  // nothing after it is looked at, and no required-file check
+      }
+      if (isLast) {  // an archive word without its archive: the missing-value rule
+        printHelp();
+        status = 1;
+        break;
+      }
+      // The expansion parses the rebuilt vector from the start; its result is the
+      // result of this call, and this loop goes no further.
+      auto parseAgain = [this](int n, wchar_t** v) { return ParseConvertedArgs(n, v); };
+      return qora::archive::ExpandTranslatorArchive(count, wideArgv, i, form, tempDirectories_,
+                                                    qora::archive::InnerParse(parseAgain));
+    }
+    if (row->kind == ValueKind::None) {
+      ap::ApplySwitch(*row->rule, nullptr, *this);
+      i += 1;
+      continue;
+    }
+    if (isLast) {  // the missing-value rule
+      printHelp();
+      status = 1;
+      break;
+    }
+    status |= ApplyValue(*row, wideArgv[i + 1], *this);
+    i += 2;
+  }
+  return status | validateRequiredFilenames();
 }

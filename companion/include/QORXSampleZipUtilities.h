@@ -1,0 +1,77 @@
+/* QORXSampleZipUtilities: the archive extractor that QORAopUtilities loads by name at run time.
+ * Two C entry points; every other symbol of the library is hidden. */
+#ifndef QORX_SAMPLE_ZIP_UTILITIES_H
+#define QORX_SAMPLE_ZIP_UTILITIES_H
+
+#include <wchar.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(_WIN32)
+#if defined(QORX_ZIP_BUILDING)
+#define QORX_ZIP_API __declspec(dllexport)
+#else
+#define QORX_ZIP_API __declspec(dllimport)
+#endif
+#else
+#define QORX_ZIP_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each caller buffer holds 512 wide characters: at most 511 of text and the terminator. */
+#define QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS 512
+
+/* Extracts the zip archive at archivePath (NUL-terminated wide text) into a fresh private
+ * directory under TMPDIR (else /tmp) and picks its main file.
+ *
+ * On 0, and only then, three texts have been written, each fitting
+ * QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS with its terminator: optionWord receives "-i",
+ * filePath the full path of the main file, directory the directory made for this
+ * extraction. The directory stays until it is handed to ReleaseDocument. On any other
+ * result nothing has been written into the three buffers, nothing that the extraction
+ * made is left on disk, and one line "QORXSampleZipUtilities: <reason>: <subject>" has
+ * been written to stderr.
+ *
+ * withPathChange false keeps the archive's folders; true puts every file directly into the
+ * directory (two files of one name, ASCII case ignored, are then refused).
+ *
+ * Results (status 1 is never used for anything but an internal failure):
+ *   0  success
+ *   1  internal failure (out of memory, unexpected error)
+ *   2  the archive cannot be opened or read, or is not a regular file
+ *   3  not a zip archive, empty, truncated or damaged (also: an entry's CRC or size does not
+ *      match its header, a name flagged UTF-8 that is not valid UTF-8)
+ *   4  unsafe entry name (absolute path, drive letter, backslash, '.', '..' or empty
+ *      component, control character)
+ *   5  link, device, FIFO or socket entry
+ *   6  encrypted entry or unsupported compression method
+ *   7  duplicate entry names (ASCII case ignored), a file and a folder of one name, or two
+ *      files of one name with path change
+ *   8  a limit is exceeded: entry count, total bytes written, or 1100 times the archive size
+ *   9  no main file, or more than one candidate
+ *  10  an extracted file cannot be written, or there is not enough free space
+ *  11  a path to answer would not fit the caller's buffer
+ *  12  the temporary directory cannot be created
+ *  13  a limit setting in the environment is not valid
+ *  14  a null pointer argument
+ * Thread-safe: concurrent calls extract into distinct directories. */
+QORX_ZIP_API int ExtractUtilFunction(const wchar_t* archivePath, wchar_t* optionWord, wchar_t* filePath,
+                                     wchar_t* directory, bool withPathChange);
+
+/* Removes a directory that ExtractUtilFunction answered in this process, with everything
+ * in it, never following a symbolic link. The text must be exactly the answered one.
+ * Results: 0 removed; 14 a null pointer; 15 not a directory made by this library in this
+ * process, or already released (nothing is deleted); 16 the removal failed part way (the
+ * directory stays registered, so a later call may finish it); 1 internal failure.
+ * A refusal or failure also writes one line to stderr. Thread-safe. */
+QORX_ZIP_API int ReleaseDocument(const wchar_t* directory);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QORX_SAMPLE_ZIP_UTILITIES_H */

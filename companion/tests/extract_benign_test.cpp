@@ -1,0 +1,327 @@
+// End to end through the shared library: archives that must extract, the answers, the
+// files on disk and their release.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QORXSampleZipUtilities.h"
+#include "extract_call.h"
+#include "sandbox.h"
+#include "zip_build.h"
+#include "zip_bytes.h"
+
+namespace qorx::test {
+namespace {
+
+// Names each instance of a table after its label.
+struct ByLabel {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& p) const {
+    return p.param.label;
+  }
+};
+
+namespace fs = std::filesystem;
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::unique_ptr<ScopedEnv>> SetAll(const EnvList& env) {
+  std::vector<std::unique_ptr<ScopedEnv>> scoped;
+  for (const auto& [name, value] : env) scoped.push_back(std::make_unique<ScopedEnv>(name, value));
+  return scoped;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// What every successful extraction must show: "-i", a fresh private folder that is the
+// only thing in TMPDIR, and the main file inside it.
+void ExpectGoodAnswer(const Sandbox& box, const ExtractCall& call, const std::string& mainFile) {
+  EXPECT_EQ(call.stderrText, "");
+  EXPECT_TRUE(call.nothingPastTerminator);
+  EXPECT_EQ(call.optionWord, L"-i");
+  const std::string dir = Utf8(call.directory);
+  EXPECT_EQ(ListTree(box.TmpRoot()).front(), BaseName(dir) + "/");
+  EXPECT_EQ(fs::path(dir).parent_path().string(), box.TmpRoot());
+  EXPECT_EQ(BaseName(dir).rfind("QORXzip-", 0), 0U) << dir;
+  EXPECT_EQ(ModeBits(dir), 0700U);
+  EXPECT_EQ(call.filePath, call.directory + L"/" + Wide(mainFile));
+  EXPECT_LT(call.filePath.size(), std::size_t{QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS});
+  EXPECT_LT(call.directory.size(), std::size_t{QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS});
+}
+
+void ExpectReleased(const Sandbox& box, const std::wstring& directory) {
+  std::string err;
+  EXPECT_EQ(CallRelease(directory, err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
+}
+
+struct BenignCase {
+  const char* label;
+  std::string archiveName;
+  std::vector<FileSpec> files;
+  bool withPathChange;
+  std::string mainFile;           // as answered, relative to the directory
+  std::vector<std::string> tree;  // what the directory holds
+  EnvList env;
+};
+
+void PrintTo(const BenignCase& c, std::ostream* os) { *os << c.label; }
+
+class BenignExtractTest : public ::testing::TestWithParam<BenignCase> {};
+
+TEST_P(BenignExtractTest, ExtractsAnswersAndReleases) {
+  const BenignCase& c = GetParam();
+  Sandbox box;
+  const auto env = SetAll(c.env);
+  const std::string archive = box.InputPath(c.archiveName);
+  WriteArchive(archive, c.files);
+
+  const ExtractCall call = CallExtract(Wide(archive), c.withPathChange);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  ExpectGoodAnswer(box, call, c.mainFile);
+  EXPECT_EQ(ListTree(box.TmpRoot()).size(), 1 + c.tree.size());
+  const std::string dir = Utf8(call.directory);
+  EXPECT_EQ(ListTree(dir), c.tree);
+  for (const FileSpec& file : c.files) {
+    if (file.name.back() == '/') continue;
+    const std::string landed = c.withPathChange ? BaseName(file.name) : file.name;
+    EXPECT_EQ(ReadFile(dir + "/" + landed), file.content) << landed;
+    EXPECT_EQ(ModeBits(dir + "/" + landed), 0600U) << landed;
+  }
+  ExpectReleased(box, call.directory);
+}
+
+const std::string kUmlautFolder = "Gr\xC3\xB6\xC3\x9F" "e";     // "Größe"
+const std::string kCjkModel = "\xE6\xA8\xA1\xE5\x9E\x8B.bxt";    // "模型.bxt"
+const std::string kTildeNotes = "\xC3\xB1otes.txt";             // "ñotes.txt"
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, BenignExtractTest,
+    ::testing::Values(
+        BenignCase{"one_file", "single.zip", {{"m.bxt", "model data", {}}}, false, "m.bxt", {"m.bxt"}, {}},
+        BenignCase{"empty_main_file", "single.zip", {{"m.bxt", "", {}}}, false, "m.bxt", {"m.bxt"}, {}},
+        BenignCase{"nested_folders",
+                   "nested.zip",
+                   {{"top/", "", {}},
+                    {"top/readme.txt", "read me", {}},
+                    {"top/sub/", "", {}},
+                    {"top/sub/m.x_t", "main", {}},
+                    {"top/sub/deeper/part.bxt", "part", {}}},
+                   false,
+                   "top/sub/m.x_t",
+                   {"top/", "top/readme.txt", "top/sub/", "top/sub/deeper/", "top/sub/deeper/part.bxt",
+                    "top/sub/m.x_t"},
+                   {}},
+        BenignCase{"folders_only_implied", "implied.zip", {{"a/b/m.bxt", "m", {}}}, false, "a/b/m.bxt",
+                   {"a/", "a/b/", "a/b/m.bxt"}, {}},
+        BenignCase{"nested_with_path_change",
+                   "nested.zip",
+                   {{"top/", "", {}},
+                    {"top/readme.txt", "read me", {}},
+                    {"top/sub/m.x_t", "main", {}},
+                    {"top/sub/deeper/part.bxt", "part", {}}},
+                   true,
+                   "m.x_t",
+                   {"m.x_t", "part.bxt", "readme.txt"},
+                   {}},
+        BenignCase{"main_by_archive_name", "gear.zip", {{"other.bxt", "o", {}}, {"gear.bxt", "g", {}}}, false,
+                   "gear.bxt", {"gear.bxt", "other.bxt"}, {}},
+        BenignCase{"main_by_archive_name_with_path_change",
+                   "gear.zip",
+                   {{"x/gear.bxt", "g", {}}, {"y/other.bxt", "o", {}}},
+                   true,
+                   "gear.bxt",
+                   {"gear.bxt", "other.bxt"},
+                   {}},
+        BenignCase{"mac_resources_ignored",
+                   "mac.zip",
+                   {{"m.bxt", "m", {}}, {"__MACOSX/._m.bxt", "r", {}}, {"._x.bxt", "r", {}}},
+                   false,
+                   "m.bxt",
+                   {"._x.bxt", "__MACOSX/", "__MACOSX/._m.bxt", "m.bxt"},
+                   {}},
+        BenignCase{"same_base_name_in_two_folders_plain",
+                   "parts.zip",
+                   {{"x/part.txt", "1", {}}, {"y/part.txt", "2", {}}, {"m.bxt", "m", {}}},
+                   false,
+                   "m.bxt",
+                   {"m.bxt", "x/", "x/part.txt", "y/", "y/part.txt"},
+                   {}},
+        BenignCase{"non_ascii_names",
+                   "utf8.zip",
+                   {{kUmlautFolder + "/" + kCjkModel, "model", {}}, {kUmlautFolder + "/" + kTildeNotes, "n", {}}},
+                   false,
+                   kUmlautFolder + "/" + kCjkModel,
+                   {kUmlautFolder + "/", kUmlautFolder + "/" + kTildeNotes, kUmlautFolder + "/" + kCjkModel},
+                   {}},
+        BenignCase{"non_ascii_names_with_path_change",
+                   "utf8.zip",
+                   {{kUmlautFolder + "/" + kCjkModel, "model", {}}, {kUmlautFolder + "/" + kTildeNotes, "n", {}}},
+                   true,
+                   kCjkModel,
+                   {kTildeNotes, kCjkModel},
+                   {}},
+        BenignCase{"entry_limit_at_n",
+                   "three.zip",
+                   {{"d/", "", {}}, {"d/m.bxt", "m", {}}, {"n.txt", "n", {}}},
+                   false,
+                   "d/m.bxt",
+                   {"d/", "d/m.bxt", "n.txt"},
+                   {{"QORX_ZIP_MAX_ENTRIES", "3"}}},
+        BenignCase{"byte_limit_at_n",
+                   "ten.zip",
+                   {{"m.bxt", "0123456789", {}}},
+                   false,
+                   "m.bxt",
+                   {"m.bxt"},
+                   {{"QORX_ZIP_MAX_TOTAL_BYTES", "10"}}}),
+    ByLabel());
+
+TEST(StoredPermissionsTest, AreNeverApplied) {
+  Sandbox box;
+  const std::string archive = box.InputPath("modes.zip");
+  WriteArchive(archive, {{"d/", "", 040777U}, {"d/m.bxt", "m", 0104777U}, {"run.sh", "#!", 0100755U}});
+  const ExtractCall call = CallExtract(Wide(archive), false);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  const std::string dir = Utf8(call.directory);
+  EXPECT_EQ(ModeBits(dir + "/d"), 0700U);
+  EXPECT_EQ(ModeBits(dir + "/d/m.bxt"), 0600U);
+  EXPECT_EQ(ModeBits(dir + "/run.sh"), 0600U);
+  ExpectReleased(box, call.directory);
+}
+
+// Names written byte by byte: the UTF-8 flag set, unset with valid UTF-8, unset with a
+// byte that only CP437 explains.
+struct RawNameCase {
+  const char* label;
+  std::string storedName;
+  std::uint16_t flags;
+  std::wstring answeredName;
+};
+
+void PrintTo(const RawNameCase& c, std::ostream* os) { *os << c.label; }
+
+class RawNameTest : public ::testing::TestWithParam<RawNameCase> {};
+
+TEST_P(RawNameTest, DecodedAsLibzipGuesses) {
+  const RawNameCase& c = GetParam();
+  Sandbox box;
+  RawEntry entry = StoredFile(c.storedName, "m");
+  entry.flags = c.flags;
+  const std::string archive = box.WriteInput("names.zip", BuildZip({entry}));
+  const ExtractCall call = CallExtract(Wide(archive), false);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  EXPECT_EQ(call.filePath, call.directory + L"/" + c.answeredName);
+  EXPECT_EQ(ReadFile(Utf8(call.filePath)), "m");
+  ExpectReleased(box, call.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RawNameTest,
+                         ::testing::Values(RawNameCase{"flagged_utf8", "caf\xC3\xA9.bxt", kFlagUtf8Name,
+                                                       L"caf\x00E9.bxt"},
+                                           RawNameCase{"unflagged_utf8", "caf\xC3\xA9.bxt", 0, L"caf\x00E9.bxt"},
+                                           RawNameCase{"unflagged_cp437", "caf\x82.bxt", 0, L"caf\x00E9.bxt"},
+                                           RawNameCase{"unflagged_cp437_box", "\xC9\xCD.bxt", 0,
+                                                       L"\x2554\x2550.bxt"}),
+                         ByLabel());
+
+// A name made of blocks of "é" (one wide character, two bytes) that gives the wanted
+// number of wide characters and ends with ".bxt".
+std::string NameOfWideLength(std::size_t wideChars) {
+  const std::string e = "\xC3\xA9";
+  std::string name;
+  while (wideChars > 101 + 5) {
+    for (int i = 0; i < 100; ++i) name += e;
+    name += "/";
+    wideChars -= 101;
+  }
+  for (std::size_t i = 0; i + 4 < wideChars; ++i) name += e;
+  return name + ".bxt";
+}
+
+// The answered file path may have 511 wide characters, not 512; bytes do not count.
+TEST(AnswerLengthTest, FilePathOf511FitsAnd512IsRefused) {
+  Sandbox box;
+  // directory = root + "/QORXzip-XXXXXX"; file = directory + "/" + name
+  const std::size_t directoryChars = Wide(box.TmpRoot()).size() + 15;
+  for (const std::size_t total : {std::size_t{511}, std::size_t{512}}) {
+    const std::string name = NameOfWideLength(total - directoryChars - 1);
+    const std::string archive = box.InputPath("long.zip");
+    WriteArchive(archive, {{name, "m", {}}});
+    const ExtractCall call = CallExtract(Wide(archive), false);
+    if (total == 511) {
+      ASSERT_EQ(call.status, 0) << call.stderrText;
+      EXPECT_EQ(call.filePath.size(), 511U);
+      EXPECT_TRUE(call.nothingPastTerminator);
+      EXPECT_EQ(ReadFile(Utf8(call.filePath)), "m");
+      ExpectReleased(box, call.directory);
+    } else {
+      EXPECT_EQ(call.status, 11);
+      EXPECT_EQ(call.stderrText, "QORXSampleZipUtilities: extracted path too long: " + name + "\n");
+      EXPECT_TRUE(call.buffersUntouched);
+      EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
+    }
+  }
+}
+
+TEST(AnswerLengthTest, DirectoryOf511IsAcceptedAnd512Refused) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}});
+  for (const std::size_t dirChars : {std::size_t{511}, std::size_t{512}}) {
+    // A root of dirChars - 15 characters, made of folders of at most 200.
+    std::string root = box.Base();
+    const std::size_t rootChars = dirChars - 15;
+    while (root.size() < rootChars) {
+      const std::size_t left = rootChars - root.size();
+      root += "/" + std::string(left > 201 ? 150 : left - 1, 'r');
+    }
+    ASSERT_EQ(root.size(), rootChars);
+    fs::create_directories(root);
+    ScopedEnv tmpdir("TMPDIR", root);
+    const ExtractCall call = CallExtract(Wide(archive), false);
+    EXPECT_TRUE(call.buffersUntouched);
+    EXPECT_TRUE(fs::is_empty(root));
+    if (dirChars == 511) {
+      // The directory would fit, but no file inside it can.
+      EXPECT_EQ(call.status, 11);
+      EXPECT_EQ(call.stderrText, "QORXSampleZipUtilities: extracted path too long: m.bxt\n");
+    } else {
+      EXPECT_EQ(call.status, 11);
+      EXPECT_EQ(call.stderrText, "QORXSampleZipUtilities: temporary directory path too long: " + root + "\n");
+    }
+  }
+}
+
+TEST(TempRootTest, TrailingSlashesOfTmpdirAreNotDoubled) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}});
+  ScopedEnv tmpdir("TMPDIR", box.TmpRoot() + "//");
+  const ExtractCall call = CallExtract(Wide(archive), false);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  ExpectGoodAnswer(box, call, "m.bxt");
+  ExpectReleased(box, call.directory);
+}
+
+TEST(TempRootTest, RelativeTmpdirFallsBackToSlashTmp) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}});
+  ScopedEnv tmpdir("TMPDIR", "relative/dir");
+  const ExtractCall call = CallExtract(Wide(archive), false);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  EXPECT_EQ(call.directory.rfind(L"/tmp/QORXzip-", 0), 0U);
+  std::string err;
+  EXPECT_EQ(CallRelease(call.directory, err), 0);
+  EXPECT_FALSE(fs::exists(Utf8(call.directory)));
+}
+
+}  // namespace
+}  // namespace qorx::test

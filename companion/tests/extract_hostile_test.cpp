@@ -1,0 +1,368 @@
+// End to end through the shared library: archives and paths that must be refused, each
+// attack its own case. Every case checks the status, the exact stderr line, untouched
+// buffers, an empty TMPDIR and an untouched outside folder.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "extract_call.h"
+#include "sandbox.h"
+#include "zip_build.h"
+#include "zip_bytes.h"
+
+namespace qorx::test {
+namespace {
+
+// Names each instance of a table after its label.
+struct ByLabel {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& p) const {
+    return p.param.label;
+  }
+};
+
+namespace fs = std::filesystem;
+
+using MakeArchive = std::function<std::string(const Sandbox&)>;  // returns the path to extract
+
+MakeArchive Raw(std::vector<RawEntry> entries) {
+  return [entries](const Sandbox& box) { return box.WriteInput("case.zip", BuildZip(entries)); };
+}
+
+MakeArchive Bytes(std::string bytes) {
+  return [bytes](const Sandbox& box) { return box.WriteInput("case.zip", bytes); };
+}
+
+MakeArchive Libzip(std::string archiveName, std::vector<FileSpec> files) {
+  return [archiveName, files](const Sandbox& box) {
+    const std::string path = box.InputPath(archiveName);
+    WriteArchive(path, files);
+    return path;
+  };
+}
+
+RawEntry WithFlags(RawEntry entry, std::uint16_t flags) {
+  entry.flags = flags;
+  return entry;
+}
+
+RawEntry WithMethod(RawEntry entry, std::uint16_t method) {
+  entry.method = method;
+  return entry;
+}
+
+RawEntry WithDeclaredSize(RawEntry entry, std::uint64_t size) {
+  entry.declaredSize = size;
+  return entry;
+}
+
+RawEntry WithCrc(RawEntry entry, std::uint32_t crc) {
+  entry.crc = crc;
+  return entry;
+}
+
+RawEntry WithExtra(RawEntry entry, std::string extra) {
+  entry.extra = std::move(extra);
+  return entry;
+}
+
+RawEntry SharingLocalRecordOf(RawEntry entry, std::size_t index) {
+  entry.sharesLocalRecordOf = index;
+  return entry;
+}
+
+RawEntry CompressedEntry(const Sandbox& box, std::string name, std::uint16_t method, const std::string& content) {
+  const Payload payload = Compress(method, content, box.InputPath("scratch.zip"));
+  RawEntry entry;
+  entry.name = std::move(name);
+  entry.payload = payload.bytes;
+  entry.method = method;
+  entry.crc = payload.crc;
+  entry.declaredSize = content.size();
+  return entry;
+}
+
+std::string ValidArchiveBytes() {
+  return BuildZip({StoredFile("a/m.bxt", std::string(300, 'm')), StoredFile("a/n.txt", "notes")});
+}
+
+std::vector<RawEntry> Numbered(std::size_t count) {
+  std::vector<RawEntry> entries;
+  for (std::size_t i = 0; i < count; ++i) entries.push_back(StoredFile("f" + std::to_string(i) + ".bxt", "x"));
+  return entries;
+}
+
+// An honest bzip2 entry that fills the archive's 1100x budget to within one 64 KiB chunk,
+// then an entry that declares 1 byte and holds a megabyte: only counting what is written
+// can stop it, and it is stopped by the ratio before its size lie shows.
+std::string RatioReachedByCounting(const Sandbox& box) {
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  RawEntry liar = WithDeclaredSize(CompressedEntry(box, "liar.dat", kMethodBzip2, zeros), 1);
+  std::size_t honestBytes = 200'000;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::string bytes =
+        BuildZip({CompressedEntry(box, "honest.bxt", kMethodBzip2, std::string(honestBytes, '\0')), liar});
+    const std::size_t cap = 1100 * bytes.size();
+    if (honestBytes <= cap && honestBytes + 65536 > cap) return box.WriteInput("case.zip", bytes);
+    honestBytes = cap - 32768;
+  }
+  ADD_FAILURE() << "could not size the ratio fixture";
+  return box.InputPath("missing.zip");
+}
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+struct HostileCase {
+  const char* label;
+  MakeArchive make;
+  bool withPathChange;
+  EnvList env;  // "{B}" in a value stands for the sandbox folder
+  int status;
+  std::string line;  // the exact stderr text; "{A}" stands for the archive path, "{B}" for the sandbox
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.label; }
+
+std::string Substitute(std::string text, const std::string& key, const std::string& value) {
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+    text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
+class HostileExtractTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileExtractTest, IsRefusedAndLeavesNothing) {
+  const HostileCase& c = GetParam();
+  Sandbox box;
+  fs::create_directory(box.OutsidePath("target"));
+  std::vector<std::unique_ptr<ScopedEnv>> env;
+  for (const auto& [name, value] : c.env) env.push_back(std::make_unique<ScopedEnv>(name, Substitute(value, "{B}", box.Base())));
+  const std::string archive = c.make(box);
+
+  const ExtractCall call = CallExtract(Wide(archive), c.withPathChange);
+  EXPECT_EQ(call.status, c.status);
+  EXPECT_EQ(call.stderrText, Substitute(Substitute(c.line, "{A}", archive), "{B}", box.Base()));
+  EXPECT_TRUE(call.buffersUntouched);
+  EXPECT_EQ(ListTree(box.TmpRoot()), std::vector<std::string>{});
+  EXPECT_EQ(ListTree(box.Base() + "/out"), std::vector<std::string>{"target/"});
+}
+
+constexpr char kPrefix[] = "QORXSampleZipUtilities: ";
+
+std::string Line(const std::string& reason, const std::string& subject) {
+  return kPrefix + reason + ": " + subject + "\n";
+}
+
+const std::string kZeros1MiB(std::size_t{1} << 20, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    UnsafeNames, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"parent", Raw({StoredFile("../evil.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name ('.' or '..' component)", "../evil.bxt")},
+        HostileCase{"parent_inside", Raw({StoredFile("m.bxt", "m"), StoredFile("a/../../evil.bxt", "x")}), false, {},
+                    4, Line("unsafe entry name ('.' or '..' component)", "a/../../evil.bxt")},
+        HostileCase{"parent_with_path_change", Raw({StoredFile("../evil.bxt", "x")}), true, {}, 4,
+                    Line("unsafe entry name ('.' or '..' component)", "../evil.bxt")},
+        HostileCase{"absolute", Raw({StoredFile("/etc/evil.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name (absolute path)", "/etc/evil.bxt")},
+        HostileCase{"drive_letter", Raw({StoredFile("C:/evil.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name (drive letter)", "C:/evil.bxt")},
+        HostileCase{"backslash", Raw({StoredFile("..\\evil.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name (backslash)", "..\\evil.bxt")},
+        HostileCase{"empty_component", Raw({StoredFile("a//evil.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name (empty component)", "a//evil.bxt")},
+        HostileCase{"control_character", Raw({StoredFile("evil\n.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name (control character)", "evil?.bxt")}),
+    ByLabel());
+
+INSTANTIATE_TEST_SUITE_P(
+    SpecialEntries, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"symlink", Raw({UnixEntry("link.bxt", 0120777, "/etc/passwd")}), false, {}, 5,
+                    Line("symbolic or hard link entry", "link.bxt")},
+        HostileCase{"symlink_then_file_through_it",
+                    [](const Sandbox& box) {
+                      return box.WriteInput("case.zip", BuildZip({UnixEntry("link", 0120777, box.OutsidePath("target")),
+                                                                  StoredFile("link/evil.bxt", "x")}));
+                    },
+                    false, {}, 5, Line("symbolic or hard link entry", "link")},
+        HostileCase{"symlink_with_path_change", Raw({StoredFile("m.bxt", "m"), UnixEntry("d/l.txt", 0120777, "/")}),
+                    true, {}, 5, Line("symbolic or hard link entry", "d/l.txt")},
+        HostileCase{"hard_link_in_unix_extra",
+                    Raw({WithExtra(StoredFile("m.bxt", ""), ExtraField(0x000D, std::string(12, '\0') + "/etc/passwd"))}),
+                    false, {}, 5, Line("symbolic or hard link entry", "m.bxt")},
+        HostileCase{"char_device", Raw({UnixEntry("dev.bxt", 0020644, "")}), false, {}, 5,
+                    Line("device, FIFO or socket entry", "dev.bxt")},
+        HostileCase{"block_device", Raw({UnixEntry("dev.bxt", 0060644, "")}), false, {}, 5,
+                    Line("device, FIFO or socket entry", "dev.bxt")},
+        HostileCase{"fifo", Raw({UnixEntry("dev.bxt", 0010644, "")}), false, {}, 5,
+                    Line("device, FIFO or socket entry", "dev.bxt")},
+        HostileCase{"socket", Raw({UnixEntry("dev.bxt", 0140755, "")}), false, {}, 5,
+                    Line("device, FIFO or socket entry", "dev.bxt")}),
+    ByLabel());
+
+INSTANTIATE_TEST_SUITE_P(
+    Unsupported, HostileExtractTest,
+    ::testing::Values(HostileCase{"encrypted", Raw({WithFlags(StoredFile("secret.bxt", "x"), kFlagEncrypted)}), false,
+                                  {}, 6, Line("encrypted entry", "secret.bxt")},
+                      HostileCase{"unknown_method", Raw({WithMethod(StoredFile("m.bxt", "x"), 77)}), false, {}, 6,
+                                  Line("unsupported compression method", "m.bxt")},
+                      HostileCase{"deflate64", Raw({WithMethod(StoredFile("m.bxt", "x"), 9)}), false, {}, 6,
+                                  Line("unsupported compression method", "m.bxt")}),
+    ByLabel());
+
+INSTANTIATE_TEST_SUITE_P(
+    NameClashes, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"duplicate", Raw({StoredFile("m.bxt", "1"), StoredFile("m.bxt", "2")}), false, {}, 7,
+                    Line("duplicate entry name", "{A}")},
+        HostileCase{"case_only_duplicate", Raw({StoredFile("M.bxt", "1"), StoredFile("m.bxt", "2")}), false, {}, 7,
+                    Line("duplicate entry name", "m.bxt")},
+        HostileCase{"folder_and_file_of_one_name", Raw({FolderEntry("a/"), StoredFile("A", "x"), StoredFile("m.bxt", "")}),
+                    false, {}, 7, Line("duplicate entry name", "A")},
+        HostileCase{"file_then_folder_below_it", Raw({StoredFile("a", "x"), StoredFile("a/b.bxt", "y")}), false, {}, 7,
+                    Line("a file and a folder share a name", "a/b.bxt")},
+        HostileCase{"folder_below_then_file", Raw({StoredFile("a/b.bxt", "y"), StoredFile("a", "x")}), false, {}, 7,
+                    Line("a file and a folder share a name", "a")},
+        HostileCase{"base_names_with_path_change",
+                    Raw({StoredFile("x/part.txt", "1"), StoredFile("y/PART.txt", "2"), StoredFile("m.bxt", "m")}), true,
+                    {}, 7, Line("two files share a name after path change", "y/PART.txt")},
+        HostileCase{"overlapping_entries",
+                    Raw({StoredFile("a.bxt", "data"), SharingLocalRecordOf(StoredFile("b.bxt", "data"), 0)}), false, {},
+                    3, Line("the archive is damaged", "{A}")}),
+    ByLabel());
+
+INSTANTIATE_TEST_SUITE_P(
+    Bombs, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"entries_over_limit", Raw(Numbered(3)), false, {{"QORX_ZIP_MAX_ENTRIES", "2"}}, 8,
+                    Line("more entries than the limit", "{A}")},
+        HostileCase{"entries_over_default_limit", Raw(Numbered(50'001)), false, {}, 8,
+                    Line("more entries than the limit", "{A}")},
+        HostileCase{"bytes_over_limit", Raw({StoredFile("m.bxt", "0123456789")}), false,
+                    {{"QORX_ZIP_MAX_TOTAL_BYTES", "9"}}, 8, Line("extracted size exceeds the limit", "{A}")},
+        HostileCase{"bytes_over_limit_counted_not_declared",
+                    Raw({WithDeclaredSize(StoredFile("m.bxt", std::string(5000, 'x')), 10)}), false,
+                    {{"QORX_ZIP_MAX_TOTAL_BYTES", "1000"}}, 8, Line("extracted size exceeds the limit", "{A}")},
+        HostileCase{"ratio_declared",
+                    [](const Sandbox& box) {
+                      return box.WriteInput("case.zip", BuildZip({CompressedEntry(box, "m.bxt", kMethodBzip2, kZeros1MiB)}));
+                    },
+                    false, {}, 8, Line("the archive expands more than 1100 times its size", "{A}")},
+        HostileCase{"ratio_counted_not_declared", RatioReachedByCounting, false, {}, 8,
+                    Line("the archive expands more than 1100 times its size", "{A}")}),
+    ByLabel());
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedArchives, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"declared_size_smaller", Raw({WithDeclaredSize(StoredFile("m.bxt", "12345"), 3)}), false, {}, 3,
+                    Line("entry size differs from its header", "m.bxt")},
+        HostileCase{"declared_size_larger", Raw({WithDeclaredSize(StoredFile("m.bxt", "12345"), 100)}), false, {}, 3,
+                    Line("entry size differs from its header", "m.bxt")},
+        HostileCase{"deflate_declared_smaller",
+                    [](const Sandbox& box) {
+                      return box.WriteInput("case.zip", BuildZip({WithDeclaredSize(
+                                                            CompressedEntry(box, "m.bxt", kMethodDeflate,
+                                                                            std::string(200'000, 'A')),
+                                                            10)}));
+                    },
+                    false, {}, 3, Line("entry size differs from its header", "m.bxt")},
+        HostileCase{"deflate_declared_larger",
+                    [](const Sandbox& box) {
+                      return box.WriteInput("case.zip", BuildZip({WithDeclaredSize(
+                                                            CompressedEntry(box, "m.bxt", kMethodDeflate, "12345"), 100)}));
+                    },
+                    false, {}, 3, Line("entry size differs from its header", "m.bxt")},
+        HostileCase{"bad_crc", Raw({WithCrc(StoredFile("m.bxt", "12345"), 0x12345678)}), false, {}, 3,
+                    Line("entry data fails its CRC check", "m.bxt")},
+        HostileCase{"corrupt_deflate_stream", Raw({WithMethod(StoredFile("m.bxt", "\xFF\xFF\xFF\xFF"), kMethodDeflate)}),
+                    false, {}, 3, Line("entry data cannot be read", "m.bxt")},
+        HostileCase{"flagged_utf8_not_utf8", Raw({WithFlags(StoredFile("m\xFF.bxt", "x"), kFlagUtf8Name)}), false, {}, 3,
+                    Line("the archive is damaged", "{A}")},
+        HostileCase{"truncated_in_data", Bytes(ValidArchiveBytes().substr(0, 200)), false, {}, 3,
+                    Line("not a zip archive", "{A}")},
+        HostileCase{"truncated_in_end_record", Bytes(ValidArchiveBytes().substr(0, ValidArchiveBytes().size() - 5)),
+                    false, {}, 3, Line("not a zip archive", "{A}")},
+        HostileCase{"not_an_archive", Bytes("just some text, no archive here\n"), false, {}, 3,
+                    Line("not a zip archive", "{A}")},
+        HostileCase{"empty_file", Bytes(""), false, {}, 3, Line("the archive is empty", "{A}")}),
+    ByLabel());
+
+INSTANTIATE_TEST_SUITE_P(
+    ArchivePaths, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"directory", [](const Sandbox& box) { return box.Base() + "/in"; }, false, {}, 2,
+                    Line("the archive is not a regular file", "{A}")},
+        HostileCase{"fifo",
+                    [](const Sandbox& box) {
+                      const std::string path = box.InputPath("pipe.zip");
+                      ::mkfifo(path.c_str(), 0600);
+                      return path;
+                    },
+                    false, {}, 2, Line("the archive is not a regular file", "{A}")},
+        HostileCase{"missing", [](const Sandbox& box) { return box.InputPath("missing.zip"); }, false, {}, 2,
+                    Line("cannot open the archive", "{A}")},
+        HostileCase{"empty_path", [](const Sandbox&) { return std::string(); }, false, {}, 2,
+                    Line("cannot open the archive", "")}),
+    ByLabel());
+
+std::vector<FileSpec> TwelveModels() {
+  std::vector<FileSpec> files;
+  for (int i = 10; i < 22; ++i) files.push_back({"f" + std::to_string(i) + ".bxt", "x", {}});
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFile, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"folders_only", Libzip("pick.zip", {{"a/", "", {}}, {"a/b/", "", {}}}), false, {}, 9,
+                    Line("no file to open in the archive", "{A}")},
+        HostileCase{"mac_resources_only", Libzip("pick.zip", {{"__MACOSX/._m.bxt", "r", {}}, {"._n.bxt", "r", {}}}),
+                    false, {}, 9, Line("no file to open in the archive", "{A}")},
+        HostileCase{"no_entries", Bytes(BuildZip({})), false, {}, 9, Line("no file to open in the archive", "{A}")},
+        HostileCase{"two_candidates", Libzip("pick.zip", {{"b.bxt", "b", {}}, {"a.bxt", "a", {}}, {"c.txt", "c", {}}}),
+                    false, {}, 9, Line("more than one main file candidate", "b.bxt, a.bxt")},
+        HostileCase{"two_candidates_with_path_change",
+                    Libzip("pick.zip", {{"x/a.bxt", "a", {}}, {"y/b.bxt", "b", {}}}), true, {}, 9,
+                    Line("more than one main file candidate", "x/a.bxt, y/b.bxt")},
+        HostileCase{"many_candidates", Libzip("pick.zip", TwelveModels()), false, {}, 9,
+                    Line("more than one main file candidate",
+                         "f10.bxt, f11.bxt, f12.bxt, f13.bxt, f14.bxt, f15.bxt, f16.bxt, f17.bxt, f18.bxt, f19.bxt, "
+                         "and 2 more")}),
+    ByLabel());
+
+INSTANTIATE_TEST_SUITE_P(
+    Surroundings, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"tmpdir_missing", Libzip("m.zip", {{"m.bxt", "m", {}}}), false, {{"TMPDIR", "{B}/missing"}}, 12,
+                    Line("cannot create the temporary directory", "{B}/missing")},
+        HostileCase{"tmpdir_is_a_file",
+                    [](const Sandbox& box) {
+                      box.WriteInput("plain-file", "x");
+                      WriteArchive(box.InputPath("m.zip"), {{"m.bxt", "m", {}}});
+                      return box.InputPath("m.zip");
+                    },
+                    false, {{"TMPDIR", "{B}/in/plain-file"}}, 12,
+                    Line("cannot create the temporary directory", "{B}/in/plain-file")},
+        HostileCase{"entry_limit_not_a_number", Libzip("m.zip", {{"m.bxt", "m", {}}}), false,
+                    {{"QORX_ZIP_MAX_ENTRIES", "abc"}}, 13, Line("invalid limit setting", "QORX_ZIP_MAX_ENTRIES=abc")},
+        HostileCase{"byte_limit_zero", Libzip("m.zip", {{"m.bxt", "m", {}}}), false, {{"QORX_ZIP_MAX_TOTAL_BYTES", "0"}},
+                    13, Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=0")},
+        HostileCase{"byte_limit_overflows", Libzip("m.zip", {{"m.bxt", "m", {}}}), false,
+                    {{"QORX_ZIP_MAX_TOTAL_BYTES", "18446744073709551616"}}, 13,
+                    Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=18446744073709551616")}),
+    ByLabel());
+
+}  // namespace
+}  // namespace qorx::test

@@ -1,0 +1,109 @@
+// The POSIX platform layer on its own: creation through the directory handle never
+// replaces or follows anything, and removal never follows a link.
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sandbox.h"
+
+namespace qorx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ListTree;
+using test::ReadFile;
+using test::Sandbox;
+using test::Utf8;
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(dir_.Create(PlanTempDir()), IoStatus::kOk);
+    path_ = Utf8(dir_.Answer());
+    target_ = box_.OutsidePath("target");
+    fs::create_directory(target_);
+    std::ofstream(target_ + "/keep.txt") << "keep";
+  }
+  void TearDown() override { dir_.Remove(); }
+
+  Sandbox box_;
+  TempDir dir_;
+  std::string path_;
+  std::string target_;
+};
+
+TEST_F(TempDirTest, IsPrivateAndPlannedLengthIsExact) {
+  EXPECT_EQ(test::ModeBits(path_), 0700U);
+  EXPECT_EQ(PlanTempDir().answerWideChars, dir_.Answer().size());
+  EXPECT_EQ(fs::path(path_).parent_path().string(), box_.TmpRoot());
+}
+
+TEST_F(TempDirTest, CreateFileNeverReplacesAFile) {
+  OutputFile first;
+  ASSERT_EQ(dir_.CreateFile({"m.bxt"}, first), IoStatus::kOk);
+  ASSERT_EQ(first.Write("one", 3), IoStatus::kOk);
+  ASSERT_EQ(first.Close(), IoStatus::kOk);
+  OutputFile second;
+  EXPECT_EQ(dir_.CreateFile({"m.bxt"}, second), IoStatus::kExists);
+  EXPECT_EQ(ReadFile(path_ + "/m.bxt"), "one");
+}
+
+TEST_F(TempDirTest, CreateFileDoesNotFollowALinkInItsPlace) {
+  fs::create_symlink(target_ + "/keep.txt", path_ + "/m.bxt");
+  OutputFile file;
+  EXPECT_EQ(dir_.CreateFile({"m.bxt"}, file), IoStatus::kExists);
+  EXPECT_EQ(ReadFile(target_ + "/keep.txt"), "keep");
+}
+
+TEST_F(TempDirTest, FoldersAreNotEnteredThroughLinks) {
+  fs::create_directory_symlink(target_, path_ + "/d");
+  EXPECT_EQ(dir_.MakeFolders({"d", "e"}, 2), IoStatus::kExists);
+  OutputFile file;
+  EXPECT_EQ(dir_.CreateFile({"d", "x.bxt"}, file), IoStatus::kExists);
+  EXPECT_EQ(ListTree(target_), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(TempDirTest, MakeFoldersReusesItsOwnFolders) {
+  ASSERT_EQ(dir_.MakeFolders({"a", "b"}, 2), IoStatus::kOk);
+  ASSERT_EQ(dir_.MakeFolders({"a", "c"}, 2), IoStatus::kOk);
+  EXPECT_EQ(test::ModeBits(path_ + "/a/b"), 0700U);
+  EXPECT_EQ(ListTree(path_), (std::vector<std::string>{"a/", "a/b/", "a/c/"}));
+}
+
+TEST_F(TempDirTest, RemoveDeletesLinksNotTheirTargets) {
+  ASSERT_EQ(dir_.MakeFolders({"a", "b"}, 2), IoStatus::kOk);
+  fs::create_directory_symlink(target_, path_ + "/a/to-folder");
+  fs::create_symlink(target_ + "/keep.txt", path_ + "/a/b/to-file");
+  EXPECT_EQ(dir_.Remove(), IoStatus::kOk);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
+  EXPECT_EQ(ListTree(target_), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(ReadFile(target_ + "/keep.txt"), "keep");
+}
+
+TEST_F(TempDirTest, RemoveAnsweredDirChecksIdentity) {
+  const DirIdentity other{dir_.Identity().volume, dir_.Identity().object + 1};
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other), IoStatus::kNotOurs);
+  EXPECT_TRUE(fs::exists(path_));
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity()), IoStatus::kOk);
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST(OpenArchiveTest, RefusesWhatIsNotARegularFile) {
+  Sandbox box;
+  ArchiveFile file;
+  EXPECT_EQ(OpenArchive(test::Wide(box.Base()), file), IoStatus::kNotRegularFile);
+  EXPECT_EQ(OpenArchive(test::Wide(box.InputPath("missing")), file), IoStatus::kNotFound);
+  EXPECT_EQ(OpenArchive(L"/dev/null", file), IoStatus::kNotRegularFile);
+  const std::string path = box.WriteInput("a.zip", "12345");
+  ASSERT_EQ(OpenArchive(test::Wide(path), file), IoStatus::kOk);
+  EXPECT_EQ(file.sizeBytes, 5U);
+  std::fclose(file.stream);
+}
+
+}  // namespace
+}  // namespace qorx::platform

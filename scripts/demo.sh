@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the library and the sample drivers, and runs each
-# sample's demo on the bundled examples.
+# Installs what is missing, builds the library, the companion and the sample drivers,
+# and runs each sample's demo on the bundled examples.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux
 bin=build/linux/bin
-shopt -s nullglob
-demos=(samples/*/run-demo.sh)
-if [ ${#demos[@]} -eq 0 ]; then
-  echo "No sample driver yet."
-  exit 0
-fi
-for demo in "${demos[@]}"; do
-  echo
-  echo "################ $demo"
-  bash "$demo" "$bin"
-done
+echo
+echo "################ the translator driver"
+bash samples/translator/run-demo.sh "$bin/translator_driver"
+echo
+echo "################ the named-argument driver"
+bash samples/named/run-demo.sh "$bin/named_driver"

@@ -90,6 +90,16 @@ int main(int argc, char* argv[]) {
   std::printf("ids        %zu:", ids.size());
   for (int id : ids) std::printf(" %d", id);
   std::printf("\n");
+
+  // The work: read the model (text or binary by its extension) while the parser, and so
+  // any directory an archive was extracted into, is still alive.
+  if (FILE* model = OpenFile(wideInput, true)) {
+    char line[256];
+    if (std::fgets(line, sizeof line, model) != nullptr) std::printf("first line %s", line);
+    std::fclose(model);
+  } else {
+    std::printf("first line (the model cannot be opened)\n");
+  }
   // The parser goes out of scope here: a temporary directory of an archive input is
   // removed then, so a real driver finishes with the extracted model first.
   return kOk;

@@ -30,3 +30,11 @@ step "$driver" -input bracket.bxt -output -tolerance 0.5
 echo
 echo "== 5. A bad list of ids"
 step "$driver" -input bracket.bxt -ids 3,,42
+
+echo
+echo "== 6. An archive input: the companion extracts the bundled assembly and answers -i"
+echo "      with its main model; the temporary directory is gone when the driver exits"
+temp=$(mktemp -d "${TMPDIR:-/tmp}/named-demo.XXXXXX")
+TMPDIR="$temp" step "$driver" -iZip "$here/../examples/assembly.zip" -verbosity 1
+echo "--- left in the temporary folder: $(ls -A "$temp" | wc -l) entries"
+rm -rf "$temp"

@@ -40,3 +40,16 @@ step "$driver" -L "$out/list.txt" -i "$here/examples/bracket.bxb"
 echo
 echo "== 5. An input file that does not exist"
 step "$driver" -i "$out/missing.bxt" -o "$out/never.bxt"
+
+echo
+echo "== 6. An archive input: the companion extracts the bundled assembly, the driver reads"
+echo "      its main model, and the temporary directory is gone when the driver exits"
+archive="$here/../examples/assembly.zip"
+temp="$out/tmp"
+mkdir -p "$temp"
+TMPDIR="$temp" step "$driver" -iZip "$archive" -o "$out/assembly.bxt"
+echo "--- $out/assembly.bxt, first lines:"
+head -n 3 "$out/assembly.bxt"
+echo "--- left in the temporary folder: $(ls -A "$temp" | wc -l) entries"
+TMPDIR="$temp" step "$driver" -iZipWithPathChange "$archive" -o "$out/flat.bxt"
+echo "--- left in the temporary folder: $(ls -A "$temp" | wc -l) entries"

@@ -28,6 +28,24 @@ const NarrowForm kRepresentationForm = {kRepresentationLimit, m::kRepresentation
                                         false};
 const NarrowForm kInputSchemaForm = {kInputSchemaLimit, m::kInputSchemaTooLong, m::kInputSchemaInvalid, true};
 
+namespace {
+
+// ASCII is the one range that every C runtime's "C" locale maps to itself, byte for
+// byte: such values need no locale at all.
+bool IsAscii(const wchar_t* value, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (static_cast<unsigned long>(value[i]) > 0x7FUL) return false;
+  }
+  return true;
+}
+
+bool CopyAscii(const wchar_t* value, std::size_t length, char* dest) {
+  for (std::size_t i = 0; i < length; ++i) dest[i] = static_cast<char>(value[i]);
+  return true;
+}
+
+}  // namespace
+
 int ConvertBounded(const wchar_t* value, char* dest, std::size_t destSize, const NarrowForm& form) {
   if (value == nullptr || dest == nullptr) return 1;
   const std::size_t length = std::wcslen(value);
@@ -39,7 +57,8 @@ int ConvertBounded(const wchar_t* value, char* dest, std::size_t destSize, const
   }
   std::memset(dest, 0, destSize);
   saveLocaleCTYPE();
-  const bool converted = platform::NarrowUnderCLocale(dest, value, std::min(form.limit, destSize));
+  const bool converted = IsAscii(value, length) ? CopyAscii(value, length, dest)
+                                                : platform::NarrowUnderCLocale(dest, value, std::min(form.limit, destSize));
   if (form.setsInputSchemaFlag) QORAArgParser::isPSchemaSet = true;
   if (!converted) {
     console::Print(form.invalidMessage, value);

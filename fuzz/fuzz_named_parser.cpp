@@ -58,6 +58,8 @@ void CheckGetters(const QORAopArgParser& parser, const char* name) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > qora::fuzz::kMaxInputBytes) return -1;
   qora::fuzz::SilenceConsole();

@@ -27,6 +27,8 @@ void CheckBuffer(const Char (&buffer)[N], const char* name) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > qora::fuzz::kMaxInputBytes) return -1;
   qora::fuzz::SilenceConsole();

@@ -4,4 +4,4 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 add_test(NAME consumer COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/consumer/run-consumer.sh
          ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${QORA_CONSUMER_TOOLCHAIN})
-set_tests_properties(consumer PROPERTIES TIMEOUT 300)
+set_tests_properties(consumer PROPERTIES TIMEOUT 300 ENVIRONMENT "QORA_CONSUMER_CXXFLAGS=${CMAKE_CXX_FLAGS}")

@@ -24,7 +24,9 @@ run() {
   fi
 }
 
-args=()
+# The build's own compiler flags (a sanitizer build's consumer needs the same runtime).
+flags=${QORA_CONSUMER_CXXFLAGS:-}
+args=(-DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags")
 [ -n "$toolchain" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 cmake -S "$source/tests/consumer" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "${args[@]}" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
@@ -37,7 +39,8 @@ echo "find_package consumer: ok"
 if [ -z "$toolchain" ]; then
   export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
   # shellcheck disable=SC2046
-  g++ -std=c++17 "$source/tests/consumer/consumer.cpp" -o "$work/pc-consumer" $(pkg-config --cflags --libs QORAopUtilities) \
+  # shellcheck disable=SC2086
+  g++ -std=c++17 $flags "$source/tests/consumer/consumer.cpp" -o "$work/pc-consumer" $(pkg-config --cflags --libs QORAopUtilities) \
     -Wl,-rpath,"$(pkg-config --variable=libdir QORAopUtilities)"
   out=$("$work/pc-consumer" -i in.bxt -o out.bxt) || true
   grep -qx "$expected" <<<"$out" || { echo "FAILED (pkg-config): $out" >&2; exit 1; }

@@ -3,7 +3,8 @@
 # no-op when everything is there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libzip-dev zip unzip
-          g++-mingw-w64-x86-64 wine64 locales)
+          g++-mingw-w64-x86-64 wine64 libz-mingw-w64-dev dpkg-dev locales
+          clang libclang-rt-14-dev valgrind)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

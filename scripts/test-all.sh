@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: Linux, Linux under the sanitizers, and the Windows DLL
-# cross-built with MinGW-w64 and run under a private Wine prefix.
-# Usage: scripts/test-all.sh [linux] [linux-asan] [windows]   (default: all three)
+# Builds and runs every test: Linux (with the sample drivers under valgrind), Linux under
+# the sanitizers, the Windows DLL cross-built with MinGW-w64 and run under a private Wine
+# prefix, and a short run of every fuzz target.
+# Usage: scripts/test-all.sh [linux] [linux-asan] [windows] [fuzz]   (default: all four)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan windows)
+[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan windows fuzz)
 
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
@@ -16,6 +17,8 @@ for preset in "${presets[@]}"; do
     cmake --workflow --preset windows
     cmake/wine-prefix.sh stop "$WINEPREFIX"
     trap - EXIT
+  elif [ "$preset" = fuzz ]; then
+    bash scripts/fuzz.sh 20000
   else
     cmake --workflow --preset "$preset"
   fi

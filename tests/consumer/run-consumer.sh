@@ -15,6 +15,14 @@ if grep -rIl -e "$build" -e "$source" "$prefix"/lib*/cmake "$prefix"/lib*/pkgcon
   exit 1
 fi
 
+# The installed library names its major version and finds the companion beside itself.
+if [ -z "$toolchain" ]; then
+  dynamic=$(readelf -d "$prefix"/lib*/libQORAopUtilities.so.1)
+  grep -q 'Library soname: \[libQORAopUtilities.so.1\]' <<<"$dynamic" || { echo "FAILED: SONAME" >&2; exit 1; }
+  grep -q 'Library runpath: \[\$ORIGIN\]' <<<"$dynamic" || { echo "FAILED: RUNPATH" >&2; exit 1; }
+  [ -e "$prefix"/lib*/libQORXSampleZipUtilities.so ] || { echo "FAILED: no companion beside the library" >&2; exit 1; }
+fi
+
 expected="input: in.bxt"
 run() {
   if [ -n "$toolchain" ]; then

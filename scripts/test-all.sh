@@ -12,6 +12,8 @@ presets=("$@")
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   if [ "$preset" = windows ]; then
+    # The static MinGW libzip of the companion DLL (a cache hit after the first run).
+    bash scripts/build-libzip-mingw.sh
     WINEPREFIX=$(cmake/wine-prefix.sh start)
     export WINEPREFIX
     trap 'cmake/wine-prefix.sh stop "$WINEPREFIX"' EXIT

@@ -26,7 +26,8 @@ extern "C" {
 #define QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS 512
 
 /* Extracts the zip archive at archivePath (NUL-terminated wide text) into a fresh private
- * directory under TMPDIR (else /tmp) and picks its main file.
+ * directory under TMPDIR (else /tmp), on Windows under GetTempPathW's folder, and picks its
+ * main file. Answered paths use the platform's separator.
  *
  * On 0, and only then, three texts have been written, each fitting
  * QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS with its terminator: optionWord receives "-i",
@@ -46,7 +47,8 @@ extern "C" {
  *   3  not a zip archive, empty, truncated or damaged (also: an entry's CRC or size does not
  *      match its header, a name flagged UTF-8 that is not valid UTF-8)
  *   4  unsafe entry name (absolute path, drive letter, backslash, '.', '..' or empty
- *      component, control character)
+ *      component, control character; on Windows also ':', <>"|?*, a device name such as
+ *      CON or COM1, a trailing dot or space)
  *   5  link, device, FIFO or socket entry
  *   6  encrypted entry or unsupported compression method
  *   7  duplicate entry names (ASCII case ignored), a file and a folder of one name, or two
@@ -63,7 +65,8 @@ QORX_ZIP_API int ExtractUtilFunction(const wchar_t* archivePath, wchar_t* option
                                      wchar_t* directory, bool withPathChange);
 
 /* Removes a directory that ExtractUtilFunction answered in this process, with everything
- * in it, never following a symbolic link. The text must be exactly the answered one.
+ * in it, never following a symbolic link (on Windows: any reparse point, junctions
+ * included). The text must be exactly the answered one.
  * Results: 0 removed; 14 a null pointer; 15 not a directory made by this library in this
  * process, or already released (nothing is deleted); 16 the removal failed part way (the
  * directory stays registered, so a later call may finish it); 1 internal failure.

@@ -16,8 +16,10 @@ constexpr std::string_view kMacResourcePrefix = "._";
 
 constexpr std::array<std::string_view, 6> kModelExtensions{".bxt", ".bxb", ".abxt", ".abxb", ".x_t", ".x_b"};
 
-constexpr std::array<std::string_view, 4> kWindowsReservedStems{"con", "prn", "aux", "nul"};
+constexpr std::array<std::string_view, 6> kWindowsReservedStems{"con", "prn", "aux", "nul", "conin$", "conout$"};
 constexpr std::array<std::string_view, 2> kWindowsNumberedStems{"com", "lpt"};
+// The superscript digits that Windows also takes as port numbers: U+00B9, U+00B2, U+00B3.
+constexpr std::array<std::string_view, 3> kWindowsSuperscriptDigits{"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
 constexpr std::string_view kWindowsForbidden = "<>:\"|?*";
 
 // Unix file types in the mode bits (the zip format's values, whatever the local system).
@@ -82,11 +84,35 @@ std::string EntryName::Joined() const {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  // The lossless decoder turns exactly the bytes outside valid UTF-8 into escapes.
-  const std::wstring wide = qora::text::DecodeUtf8Lossless(bytes);
-  return std::none_of(wide.begin(), wide.end(), [](wchar_t c) {
-    return c >= qora::text::kByteEscapeFirst && c <= qora::text::kByteEscapeLast;
-  });
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80U) {
+      ++i;
+      continue;
+    }
+    if ((lead & 0xE0U) == 0xC0U) {
+      length = 2, codePoint = lead & 0x1FU, smallest = 0x80;
+    } else if ((lead & 0xF0U) == 0xE0U) {
+      length = 3, codePoint = lead & 0x0FU, smallest = 0x800;
+    } else if ((lead & 0xF8U) == 0xF0U) {
+      length = 4, codePoint = lead & 0x07U, smallest = 0x10000;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0U) != 0x80U) return false;
+      codePoint = (codePoint << 6) | (next & 0x3FU);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
 }
 
 NameVerdict ParseEntryName(std::string_view name, const NamePolicy& rules, EntryName& out) {
@@ -137,12 +163,14 @@ bool IsWindowsReservedName(std::string_view component) {
   for (std::string_view reserved : kWindowsReservedStems) {
     if (stem == reserved) return true;
   }
-  if (stem.size() == 4 && stem[3] >= '0' && stem[3] <= '9') {
-    for (std::string_view numbered : kWindowsNumberedStems) {
-      if (std::string_view(stem).substr(0, 3) == numbered) return true;
-    }
+  const std::string_view prefix = std::string_view(stem).substr(0, 3);
+  if (std::find(kWindowsNumberedStems.begin(), kWindowsNumberedStems.end(), prefix) == kWindowsNumberedStems.end()) {
+    return false;
   }
-  return false;
+  const std::string_view number = std::string_view(stem).substr(prefix.size());
+  if (number.size() == 1 && number[0] >= '0' && number[0] <= '9') return true;
+  return std::find(kWindowsSuperscriptDigits.begin(), kWindowsSuperscriptDigits.end(), number) !=
+         kWindowsSuperscriptDigits.end();
 }
 
 bool HasWindowsForbiddenCharacter(std::string_view component) {
@@ -222,10 +250,10 @@ std::string_view StemOf(std::string_view name) {
   return (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
 }
 
-std::string ArchiveStem(std::wstring_view archivePath, const NamePolicy& rules) {
-  const std::size_t cut = archivePath.find_last_of(rules.windowsNames ? L"/\\" : L"/");
-  const std::wstring_view fileName = cut == std::wstring_view::npos ? archivePath : archivePath.substr(cut + 1);
-  return std::string(StemOf(qora::text::EncodeUtf8Lossless(fileName)));
+std::string ArchiveStem(std::string_view archivePathUtf8, const NamePolicy& rules) {
+  const std::size_t cut = archivePathUtf8.find_last_of(rules.windowsNames ? "/\\" : "/");
+  const std::string_view fileName = cut == std::string_view::npos ? archivePathUtf8 : archivePathUtf8.substr(cut + 1);
+  return std::string(StemOf(fileName));
 }
 
 MainFileChoice ChooseMainFile(const std::vector<std::string_view>& filePaths, std::string_view archiveStem) {

@@ -19,8 +19,9 @@ inline constexpr std::size_t kAnswerBufferWideChars = 512;
 inline constexpr std::size_t kMaxAnswerWideChars = kAnswerBufferWideChars - 1;
 
 // Rules that depend on where files land. windowsNames adds the hazards of Windows file
-// names (':', reserved device names, trailing dot or space, <>"|?*) and makes '\' a
-// separator of the archive path.
+// names (':' of drive letters and alternate data streams, reserved device names, trailing
+// dot or space, <>"|?*) and makes '\' a separator of the archive path. A backslash in
+// an entry name is refused on every platform.
 struct NamePolicy {
   bool windowsNames = false;
 };
@@ -53,9 +54,13 @@ NameVerdict ParseEntryName(std::string_view utf8Name, const NamePolicy& rules, E
 
 Reason ReasonFor(NameVerdict verdict);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
 // Windows hazards of one component, used when NamePolicy::windowsNames is set.
+// Reserved: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9, LPT0-LPT9 and COM/LPT with a
+// superscript digit 1, 2 or 3, in any ASCII case, alone or before an extension (spaces
+// before the dot included).
 bool IsWindowsReservedName(std::string_view component);
 bool HasWindowsForbiddenCharacter(std::string_view component);
 bool HasTrailingDotOrSpace(std::string_view component);
@@ -116,8 +121,9 @@ bool HasModelExtension(std::string_view name);
 // The name without its extension (from the last '.' that is not the first character).
 std::string_view StemOf(std::string_view name);
 
-// The archive's file name without extension, as UTF-8 bytes (lossless for any path).
-std::string ArchiveStem(std::wstring_view archivePath, const NamePolicy& rules);
+// The file name without extension of an archive path given as UTF-8 text (the platform's
+// Utf8Text of the caller's path); '\\' also ends a folder with windowsNames.
+std::string ArchiveStem(std::string_view archivePathUtf8, const NamePolicy& rules);
 
 enum class MainFileOutcome { kChosen, kNone, kAmbiguous };
 

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "entry_policy.h"
-#include "limits.h"
-#include "lossless_utf8.h"
+#include "entry_reader.h"
+#include "extract_limits.h"
 #include "registry.h"
 #include "tempdir.h"
 
@@ -21,7 +23,7 @@ namespace {
 // The option under which the parsers take the extracted file: ordinary in both of them.
 constexpr std::wstring_view kOptionWord = L"-i";
 // Size of one read from an entry: memory stays the same whatever the archive holds.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 256 * 1024;
 // How many candidates an ambiguity message names before it says how many are left.
 constexpr std::size_t kMaxNamedCandidates = 10;
 
@@ -111,7 +113,7 @@ class Extraction {
  public:
   Extraction(std::wstring_view archivePath, bool withPathChange)
       : archivePath_(archivePath),
-        archiveText_(qora::text::EncodeUtf8Lossless(archivePath)),
+        archiveText_(platform::Utf8Text(archivePath)),
         withPathChange_(withPathChange),
         rules_{platform::UsesWindowsNames()} {}
 
@@ -146,7 +148,9 @@ class Extraction {
     Answer answer;
     answer.optionWord = kOptionWord;
     answer.directory = dir.Answer();
-    answer.filePath = AnswerPath(dir.Answer(), LandingComponents(entries_[mainEntry]));
+    if (!AnswerPath(dir.Answer(), LandingComponents(entries_[mainEntry]), answer.filePath)) {
+      return Report(Reason::kInvalidUtf8, entries_[mainEntry].path);
+    }
     if (answer.directory.size() > policy::kMaxAnswerWideChars ||
         answer.filePath.size() > policy::kMaxAnswerWideChars) {
       return Report(Reason::kNameTooLong, entries_[mainEntry].path);
@@ -168,20 +172,17 @@ class Extraction {
       case platform::IoStatus::kNotRegularFile: return FailArchive(Reason::kNotRegularFile);
       default: return FailArchive(Reason::kCannotOpen);
     }
-    archiveSizeBytes_ = file.sizeBytes;
+    archiveSizeBytes_ = file.SizeBytes();
     ZipError error;
-    zip_source_t* source = zip_source_filep_create(file.stream, 0, -1, error.Get());
-    if (source == nullptr) {
-      std::fclose(file.stream);
-      return FailArchive(ReasonForOpenError(error.Code()));
-    }
+    zip_source_t* source = file.TakeZipSource(error.Get());
+    if (source == nullptr) return FailArchive(ReasonForOpenError(error.Code()));
     if (archiveSizeBytes_ == 0) {
       zip_source_free(source);
       return FailArchive(Reason::kEmptyArchive);
     }
     zip_.reset(zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, error.Get()));
     if (!zip_) {
-      zip_source_free(source);  // closes the stream
+      zip_source_free(source);  // closes the file
       return FailArchive(ReasonForOpenError(error.Code()));
     }
     return Status::kOk;
@@ -272,7 +273,7 @@ class Extraction {
       fileEntries.push_back(i);
     }
     const policy::MainFileChoice choice =
-        policy::ChooseMainFile(filePaths, policy::ArchiveStem(archivePath_, rules_));
+        policy::ChooseMainFile(filePaths, policy::ArchiveStem(archiveText_, rules_));
     switch (choice.outcome) {
       case policy::MainFileOutcome::kChosen:
         mainEntry = fileEntries[choice.chosen];
@@ -304,13 +305,17 @@ class Extraction {
     return withPathChange_ ? entry.name.BaseName() : entry.path;
   }
 
-  static std::wstring AnswerPath(const std::wstring& directory, const std::vector<std::string>& components) {
+  static bool AnswerPath(const std::wstring& directory, const std::vector<std::string>& components,
+                         std::wstring& out) {
     std::wstring path = directory;
+    std::wstring wide;
     for (const std::string& component : components) {
+      if (!platform::WideName(component, wide)) return false;
       path.push_back(platform::Separator());
-      path.append(qora::text::DecodeUtf8Lossless(component));
+      path.append(wide);
     }
-    return path;
+    out = std::move(path);
+    return true;
   }
 
   Status WriteEntry(platform::TempDir& dir, const Entry& entry, limits::WriteBudget& budget,
@@ -326,9 +331,10 @@ class Extraction {
     if (io == platform::IoStatus::kOk) io = dir.CreateFile(landing, output);
     if (io != platform::IoStatus::kOk) return Report(ReasonForWrite(io), entry.path);
 
-    ZipEntryStream stream(zip_fopen_index(zip_.get(), entry.index, 0));
-    if (!stream) {
-      switch (zip_error_code_zip(zip_get_error(zip_.get()))) {
+    EntryReader reader;
+    int errorCode = ZIP_ER_OK;
+    if (!reader.Open(zip_.get(), entry.index, errorCode)) {
+      switch (errorCode) {
         case ZIP_ER_COMPNOTSUPP: return Report(Reason::kUnsupportedMethod, entry.path);
         case ZIP_ER_ENCRNOTSUPP:
         case ZIP_ER_NOPASSWD: return Report(Reason::kEncrypted, entry.path);
@@ -337,8 +343,8 @@ class Extraction {
     }
     std::uint64_t writtenBytes = 0;
     for (;;) {
-      const zip_int64_t got = zip_fread(stream.get(), chunk.data(), chunk.size());
-      if (got < 0) return Report(ReasonForReadError(zip_error_code_zip(zip_file_get_error(stream.get()))), entry.path);
+      const zip_int64_t got = reader.Read(chunk.data(), chunk.size(), errorCode);
+      if (got < 0) return Report(ReasonForReadError(errorCode), entry.path);
       if (got == 0) break;
       const auto gotBytes = static_cast<std::uint64_t>(got);
       // The limits count what is really written, whatever the headers declared.

@@ -1,6 +1,7 @@
 // POSIX implementation of the extractor's platform interface (tempdir.h): everything is
 // done through directory descriptors (openat, mkdirat, unlinkat) with O_NOFOLLOW, so no
-// path inside the temporary directory can be redirected by a link.
+// path inside the temporary directory can be redirected by a link. Names are bytes; wide
+// text is their lossless decoding (common/lossless_utf8.h).
 #if !defined(_WIN32)
 
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -152,6 +154,33 @@ wchar_t Separator() { return L'/'; }
 
 bool UsesWindowsNames() { return false; }
 
+bool WideName(std::string_view utf8, std::wstring& out) {
+  out = qora::text::DecodeUtf8Lossless(utf8);
+  return true;
+}
+
+std::string Utf8Text(std::wstring_view wide) { return qora::text::EncodeUtf8Lossless(wide); }
+
+struct ArchiveFile::State {
+  std::FILE* stream = nullptr;
+};
+
+ArchiveFile::ArchiveFile() = default;
+
+ArchiveFile::~ArchiveFile() {
+  if (state_ && state_->stream != nullptr) std::fclose(state_->stream);
+}
+
+zip_source_t* ArchiveFile::TakeZipSource(zip_error_t* error) {
+  if (!state_ || state_->stream == nullptr) {
+    zip_error_set(error, ZIP_ER_INVAL, 0);
+    return nullptr;
+  }
+  zip_source_t* source = zip_source_filep_create(state_->stream, 0, -1, error);
+  if (source != nullptr) state_->stream = nullptr;  // the source closes it
+  return source;
+}
+
 IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out) {
   const std::string native = qora::text::EncodeUtf8Lossless(path);
   if (native.empty()) return IoStatus::kNotFound;
@@ -167,8 +196,9 @@ IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out) {
   std::FILE* stream = ::fdopen(fd.Get(), "rb");
   if (stream == nullptr) return IoStatus::kFailed;
   fd.Release();
-  out.stream = stream;
-  out.sizeBytes = static_cast<std::uint64_t>(info.st_size);
+  out.state_ = std::make_unique<ArchiveFile::State>();
+  out.state_->stream = stream;
+  out.sizeBytes_ = static_cast<std::uint64_t>(info.st_size);
   return IoStatus::kOk;
 }
 

@@ -4,8 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include "lossless_utf8.h"
-
 namespace qorx::registry {
 namespace {
 
@@ -34,7 +32,7 @@ Status Release(const std::wstring& answer) {
     // Taken out under the lock, so a concurrent second release of the text is refused.
     const std::lock_guard<std::mutex> lock(registry.mutex);
     const auto it = registry.made.find(answer);
-    if (it == registry.made.end()) return Report(Reason::kNotOurs, qora::text::EncodeUtf8Lossless(answer));
+    if (it == registry.made.end()) return Report(Reason::kNotOurs, platform::Utf8Text(answer));
     identity = it->second;
     registry.made.erase(it);
   }
@@ -42,10 +40,10 @@ Status Release(const std::wstring& answer) {
     case platform::IoStatus::kOk:
       return Status::kOk;
     case platform::IoStatus::kNotOurs:
-      return Report(Reason::kNotOurs, qora::text::EncodeUtf8Lossless(answer));
+      return Report(Reason::kNotOurs, platform::Utf8Text(answer));
     default:
       Add(answer, identity);
-      return Report(Reason::kRemoveFailed, qora::text::EncodeUtf8Lossless(answer));
+      return Report(Reason::kRemoveFailed, platform::Utf8Text(answer));
   }
 }
 

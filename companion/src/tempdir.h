@@ -1,11 +1,13 @@
 // The narrow platform interface of the extractor: the archive file, the private temporary
-// directory, files and folders made through its handle, free space, and removal without
-// following links. One implementation per platform (platform_posix.cpp); nothing else in
-// the extractor calls the operating system.
+// directory, files and folders made through its handle, free space, removal without
+// following links, and the conversion between entry names and the platform's wide text.
+// One implementation per platform (platform_posix.cpp, platform_windows.cpp); nothing else
+// in the extractor calls the operating system.
 #pragma once
 
+#include <zip.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,14 +31,42 @@ wchar_t Separator();
 // Whether entry names must also be valid file names of Windows.
 bool UsesWindowsNames();
 
-// An archive opened for reading as a seekable regular file.
-struct ArchiveFile {
-  std::FILE* stream = nullptr;  // owned by whoever takes it next (libzip's source)
-  std::uint64_t sizeBytes = 0;
+// A path component or entry name that the entry policy accepted (valid UTF-8) as the wide
+// text of an answered path. POSIX: the lossless decoding of the bytes; Windows: UTF-16.
+// False (out unspecified) only for text that is not valid UTF-8.
+bool WideName(std::string_view utf8, std::wstring& out);
+
+// Wide text (a path from the caller or an answered one) as UTF-8 bytes, for messages and
+// for comparing with entry names. POSIX: the lossless encoding (a path's own bytes come
+// back); Windows: UTF-8, an unpaired surrogate shown as U+FFFD.
+std::string Utf8Text(std::wstring_view wide);
+
+// An archive opened for reading as a seekable regular file; closed when destroyed unless
+// libzip has taken it.
+class ArchiveFile {
+ public:
+  ArchiveFile();
+  ~ArchiveFile();
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  std::uint64_t SizeBytes() const { return sizeBytes_; }
+
+  // The libzip source that reads the open file (64-bit offsets on every platform). On
+  // success the source owns the file and closes it; on failure (nullptr, error set) the
+  // file stays here.
+  zip_source_t* TakeZipSource(zip_error_t* error);
+
+ private:
+  friend IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out);
+  struct State;
+  std::unique_ptr<State> state_;
+  std::uint64_t sizeBytes_ = 0;
 };
 
-// Opens the archive without blocking on FIFOs or devices; refuses anything that is not a
-// regular file (kNotRegularFile) and a path that cannot be opened (kNotFound, kFailed).
+// Opens the archive without blocking on FIFOs, pipes or devices; refuses anything that is
+// not a regular file (kNotRegularFile) and a path that cannot be opened (kNotFound,
+// kFailed).
 IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out);
 
 // Identity of a directory, to recognise it again at release.
@@ -48,11 +78,15 @@ struct DirIdentity {
 
 // Where the next temporary directory will go, and how long its answered path will be.
 struct TempDirPlan {
-  std::string nativeRoot;            // the root as the platform names it
+  std::string nativeRoot;            // the root as messages show it (POSIX: also the path)
+  std::wstring wideRoot;             // Windows: the root to create in; empty when unusable
   std::size_t answerWideChars = 0;   // wide length of the directory's path once made
 };
 
-// The root is TMPDIR when that is set to an absolute path, else /tmp.
+// POSIX: the root is TMPDIR when that is set to an absolute path, else /tmp.
+// Windows: the root is GetTempPathW's (TMP, TEMP, USERPROFILE, the Windows folder). When
+// that fails (a root longer than the system accepts), the plan names the variable's value
+// and its length, so that the length check reports it, and Create() refuses it.
 TempDirPlan PlanTempDir();
 
 class OutputFile;

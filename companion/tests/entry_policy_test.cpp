@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"stray_byte", "a\xFF.bxt", kPosix, NameVerdict::kInvalidUtf8, "", false},
         NameCase{"overlong_slash", "a\xC0\xAF..", kPosix, NameVerdict::kInvalidUtf8, "", false},
         NameCase{"surrogate", "\xED\xA0\x80", kPosix, NameVerdict::kInvalidUtf8, "", false},
+        NameCase{"astral", "\xF0\x9F\x92\x80.bxt", kPosix, NameVerdict::kOk, "\xF0\x9F\x92\x80.bxt", false},
+        NameCase{"astral_windows", "d/\xF0\x9F\x92\x80.bxt", kWindows, NameVerdict::kOk, "d/\xF0\x9F\x92\x80.bxt",
+                 false},
+        NameCase{"above_unicode", "\xF4\x90\x80\x80", kPosix, NameVerdict::kInvalidUtf8, "", false},
+        NameCase{"truncated_sequence", "a\xE6\xA8", kPosix, NameVerdict::kInvalidUtf8, "", false},
         NameCase{"win_plain", "a/b.bxt", kWindows, NameVerdict::kOk, "a/b.bxt", false},
         NameCase{"win_com10", "com10", kWindows, NameVerdict::kOk, "com10", false},
         NameCase{"win_console", "console", kWindows, NameVerdict::kOk, "console", false},
@@ -94,7 +99,35 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"win_trailing_dot", "a./b", kWindows, NameVerdict::kWindowsName, "", false},
         NameCase{"win_trailing_space", "b ", kWindows, NameVerdict::kWindowsName, "", false},
         NameCase{"win_question", "a?b", kWindows, NameVerdict::kWindowsName, "", false},
-        NameCase{"win_drive", "C:/x", kWindows, NameVerdict::kDriveLetter, "", false}),
+        NameCase{"win_drive", "C:/x", kWindows, NameVerdict::kDriveLetter, "", false},
+        NameCase{"win_drive_relative", "c:x.bxt", kWindows, NameVerdict::kDriveLetter, "", false},
+        NameCase{"win_backslash", "a\\b.bxt", kWindows, NameVerdict::kBackslash, "", false},
+        NameCase{"win_stream", "m.bxt:evil", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_stream_type", "m.bxt::$DATA", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_stream_on_folder", "data:s/m.bxt", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_prn_upper_ext", "PRN.TXT", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_nul_two_ext", "sub/nul.tar.gz", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_com9_folder", "Com9/m.bxt", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_lpt1_mixed", "lPt1.x_t", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_com_superscript_1", "COM\xC2\xB9", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_lpt_superscript_3", "lpt\xC2\xB3.txt", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_com_superscript_4_allowed", "com\xE2\x81\xB4", kWindows, NameVerdict::kOk, "com\xE2\x81\xB4",
+                 false},
+        NameCase{"win_conin", "CONIN$", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_conout_ext", "conout$.txt", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_con_prefix_allowed", "conx.bxt", kWindows, NameVerdict::kOk, "conx.bxt", false},
+        NameCase{"win_reserved_inside_allowed", "icon.bxt", kWindows, NameVerdict::kOk, "icon.bxt", false},
+        NameCase{"win_com_alone_allowed", "com", kWindows, NameVerdict::kOk, "com", false},
+        NameCase{"win_three_dots", "...", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_folder_trailing_space", "d /m.bxt", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_leading_space_allowed", " m.bxt", kWindows, NameVerdict::kOk, " m.bxt", false},
+        NameCase{"win_less", "a<b", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_greater", "a>b", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_quote", "a\"b", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_pipe", "a|b", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"win_star", "*.bxt", kWindows, NameVerdict::kWindowsName, "", false},
+        NameCase{"pipe_posix", "a|b", kPosix, NameVerdict::kOk, "a|b", false},
+        NameCase{"trailing_dot_posix", "a.", kPosix, NameVerdict::kOk, "a.", false}),
     ByLabel());
 
 // ---- entry types ----------------------------------------------------------------------
@@ -253,7 +286,7 @@ TEST(ModelExtensionTest, ExactSuffixOnly) {
 }
 
 struct StemCase {
-  std::wstring archivePath;
+  std::string archivePath;  // UTF-8, as the platform layer gives it
   bool windowsNames;
   std::string stem;
 };
@@ -268,16 +301,17 @@ TEST_P(ArchiveStemTest, Stem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stems, ArchiveStemTest,
-                         ::testing::Values(StemCase{L"/in/gear.zip", kPosix, "gear"},
-                                           StemCase{L"gear.zip", kPosix, "gear"},
-                                           StemCase{L"gear", kPosix, "gear"},
-                                           StemCase{L"/a.b/c", kPosix, "c"},
-                                           StemCase{L"x.tar.gz", kPosix, "x.tar"},
-                                           StemCase{L"/in/.zip", kPosix, ".zip"},
-                                           StemCase{L"/in/\x00F1.zip", kPosix, "\xC3\xB1"},
-                                           StemCase{L"/in/\xDCFF.zip", kPosix, "\xFF"},
-                                           StemCase{L"d\\gear.zip", kPosix, "d\\gear"},
-                                           StemCase{L"C:\\d\\gear.zip", kWindows, "gear"}));
+                         ::testing::Values(StemCase{"/in/gear.zip", kPosix, "gear"},
+                                           StemCase{"gear.zip", kPosix, "gear"},
+                                           StemCase{"gear", kPosix, "gear"},
+                                           StemCase{"/a.b/c", kPosix, "c"},
+                                           StemCase{"x.tar.gz", kPosix, "x.tar"},
+                                           StemCase{"/in/.zip", kPosix, ".zip"},
+                                           StemCase{"/in/\xC3\xB1.zip", kPosix, "\xC3\xB1"},
+                                           StemCase{"d\\gear.zip", kPosix, "d\\gear"},
+                                           StemCase{"C:\\d\\gear.zip", kWindows, "gear"},
+                                           StemCase{"C:/d.e\\gear.zip", kWindows, "gear"},
+                                           StemCase{"\\\\server\\share\\g.v2.zip", kWindows, "g.v2"}));
 
 struct MainCase {
   const char* label;

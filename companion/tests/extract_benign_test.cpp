@@ -2,6 +2,7 @@
 // files on disk and their release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -36,10 +37,11 @@ std::vector<std::unique_ptr<ScopedEnv>> SetAll(const EnvList& env) {
   return scoped;
 }
 
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string BaseName(const std::string& path) { return path.substr(path.rfind(kSeparator) + 1); }
+std::string EntryBaseName(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
 // What every successful extraction must show: "-i", a fresh private folder that is the
-// only thing in TMPDIR, and the main file inside it.
+// only thing in the temporary root, and the main file inside it.
 void ExpectGoodAnswer(const Sandbox& box, const ExtractCall& call, const std::string& mainFile) {
   EXPECT_EQ(call.stderrText, "");
   EXPECT_TRUE(call.nothingPastTerminator);
@@ -48,8 +50,8 @@ void ExpectGoodAnswer(const Sandbox& box, const ExtractCall& call, const std::st
   EXPECT_EQ(ListTree(box.TmpRoot()).front(), BaseName(dir) + "/");
   EXPECT_EQ(fs::path(dir).parent_path().string(), box.TmpRoot());
   EXPECT_EQ(BaseName(dir).rfind("QORXzip-", 0), 0U) << dir;
-  EXPECT_EQ(ModeBits(dir), 0700U);
-  EXPECT_EQ(call.filePath, call.directory + L"/" + Wide(mainFile));
+  EXPECT_TRUE(IsOwnerOnly(dir)) << dir;
+  EXPECT_EQ(call.filePath, call.directory + kWideSeparator + Wide(NativePath(mainFile)));
   EXPECT_LT(call.filePath.size(), std::size_t{QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS});
   EXPECT_LT(call.directory.size(), std::size_t{QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS});
 }
@@ -90,9 +92,9 @@ TEST_P(BenignExtractTest, ExtractsAnswersAndReleases) {
   EXPECT_EQ(ListTree(dir), c.tree);
   for (const FileSpec& file : c.files) {
     if (file.name.back() == '/') continue;
-    const std::string landed = c.withPathChange ? BaseName(file.name) : file.name;
-    EXPECT_EQ(ReadFile(dir + "/" + landed), file.content) << landed;
-    EXPECT_EQ(ModeBits(dir + "/" + landed), 0600U) << landed;
+    const std::string landed = c.withPathChange ? EntryBaseName(file.name) : file.name;
+    EXPECT_EQ(ReadFile(Join(dir, landed)), file.content) << landed;
+    EXPECT_TRUE(IsOwnerOnly(Join(dir, landed))) << landed;
   }
   ExpectReleased(box, call.directory);
 }
@@ -100,6 +102,7 @@ TEST_P(BenignExtractTest, ExtractsAnswersAndReleases) {
 const std::string kUmlautFolder = "Gr\xC3\xB6\xC3\x9F" "e";     // "Größe"
 const std::string kCjkModel = "\xE6\xA8\xA1\xE5\x9E\x8B.bxt";    // "模型.bxt"
 const std::string kTildeNotes = "\xC3\xB1otes.txt";             // "ñotes.txt"
+const std::string kAstralModel = "\xF0\x9F\x92\x80.bxt";      // U+1F480 ".bxt"
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, BenignExtractTest,
@@ -167,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                    kCjkModel,
                    {kTildeNotes, kCjkModel},
                    {}},
+        // Beyond U+FFFF: a UTF-16 surrogate pair on Windows, one character on Linux.
+        BenignCase{"astral_name", "astral.zip", {{"d/" + kAstralModel, "m", {}}}, false, "d/" + kAstralModel,
+                   {"d/", "d/" + kAstralModel}, {}},
         BenignCase{"entry_limit_at_n",
                    "three.zip",
                    {{"d/", "", {}}, {"d/m.bxt", "m", {}}, {"n.txt", "n", {}}},
@@ -190,9 +196,7 @@ TEST(StoredPermissionsTest, AreNeverApplied) {
   const ExtractCall call = CallExtract(Wide(archive), false);
   ASSERT_EQ(call.status, 0) << call.stderrText;
   const std::string dir = Utf8(call.directory);
-  EXPECT_EQ(ModeBits(dir + "/d"), 0700U);
-  EXPECT_EQ(ModeBits(dir + "/d/m.bxt"), 0600U);
-  EXPECT_EQ(ModeBits(dir + "/run.sh"), 0600U);
+  for (const char* made : {"d", "d/m.bxt", "run.sh"}) EXPECT_TRUE(IsOwnerOnly(Join(dir, made))) << made;
   ExpectReleased(box, call.directory);
 }
 
@@ -217,7 +221,7 @@ TEST_P(RawNameTest, DecodedAsLibzipGuesses) {
   const std::string archive = box.WriteInput("names.zip", BuildZip({entry}));
   const ExtractCall call = CallExtract(Wide(archive), false);
   ASSERT_EQ(call.status, 0) << call.stderrText;
-  EXPECT_EQ(call.filePath, call.directory + L"/" + c.answeredName);
+  EXPECT_EQ(call.filePath, call.directory + kWideSeparator + c.answeredName);
   EXPECT_EQ(ReadFile(Utf8(call.filePath)), "m");
   ExpectReleased(box, call.directory);
 }
@@ -248,7 +252,7 @@ std::string NameOfWideLength(std::size_t wideChars) {
 // The answered file path may have 511 wide characters, not 512; bytes do not count.
 TEST(AnswerLengthTest, FilePathOf511FitsAnd512IsRefused) {
   Sandbox box;
-  // directory = root + "/QORXzip-XXXXXX"; file = directory + "/" + name
+  // directory = root + separator + "QORXzip-XXXXXX"; file = directory + separator + name
   const std::size_t directoryChars = Wide(box.TmpRoot()).size() + 15;
   for (const std::size_t total : {std::size_t{511}, std::size_t{512}}) {
     const std::string name = NameOfWideLength(total - directoryChars - 1);
@@ -270,6 +274,8 @@ TEST(AnswerLengthTest, FilePathOf511FitsAnd512IsRefused) {
   }
 }
 
+// Windows: a root this long is refused by GetTempPathW itself; the library names it from
+// the variable, so the same limit and message hold on both platforms.
 TEST(AnswerLengthTest, DirectoryOf511IsAcceptedAnd512Refused) {
   Sandbox box;
   const std::string archive = box.InputPath("m.zip");
@@ -280,14 +286,22 @@ TEST(AnswerLengthTest, DirectoryOf511IsAcceptedAnd512Refused) {
     const std::size_t rootChars = dirChars - 15;
     while (root.size() < rootChars) {
       const std::size_t left = rootChars - root.size();
-      root += "/" + std::string(left > 201 ? 150 : left - 1, 'r');
+      root += kSeparator + std::string(left > 201 ? 150 : left - 1, 'r');
     }
     ASSERT_EQ(root.size(), rootChars);
+#if !defined(_WIN32)
+    // (Windows refuses a root this long before it looks at it: nothing to make there.)
     fs::create_directories(root);
-    ScopedEnv tmpdir("TMPDIR", root);
+#endif
+    std::vector<std::unique_ptr<ScopedEnv>> env;
+    for (const std::string& variable : TempRootVariables()) env.push_back(std::make_unique<ScopedEnv>(variable, root));
     const ExtractCall call = CallExtract(Wide(archive), false);
     EXPECT_TRUE(call.buffersUntouched);
+#if defined(_WIN32)
+    for (const std::string& made : ListTree(box.Base())) EXPECT_EQ(made.find("QORXzip-"), std::string::npos) << made;
+#else
     EXPECT_TRUE(fs::is_empty(root));
+#endif
     if (dirChars == 511) {
       // The directory would fit, but no file inside it can.
       EXPECT_EQ(call.status, 11);
@@ -299,17 +313,40 @@ TEST(AnswerLengthTest, DirectoryOf511IsAcceptedAnd512Refused) {
   }
 }
 
-TEST(TempRootTest, TrailingSlashesOfTmpdirAreNotDoubled) {
+// Doubled trailing separators (and, on Windows, '/' for '\\') in the variable give the
+// same directory, named in the platform's form.
+TEST(TempRootTest, TrailingSeparatorsOfTheRootAreNotDoubled) {
   Sandbox box;
   const std::string archive = box.InputPath("m.zip");
   WriteArchive(archive, {{"m.bxt", "m", {}}});
-  ScopedEnv tmpdir("TMPDIR", box.TmpRoot() + "//");
+  std::vector<std::string> spellings{box.TmpRoot() + kSeparator + kSeparator};
+#if defined(_WIN32)
+  std::string forward = box.TmpRoot();
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  spellings.push_back(forward + "/");
+#endif
+  for (const std::string& spelling : spellings) {
+    ScopedEnv root(TempRootVariables().front(), spelling);
+    const ExtractCall call = CallExtract(Wide(archive), false);
+    ASSERT_EQ(call.status, 0) << call.stderrText;
+    ExpectGoodAnswer(box, call, "m.bxt");
+    ExpectReleased(box, call.directory);
+  }
+}
+
+#if defined(_WIN32)
+// GetTempPathW's order: TMP first, then TEMP.
+TEST(TempRootTest, TempServesWhenTmpIsUnset) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}});
+  ScopedEnv tmp("TMP", std::nullopt);
   const ExtractCall call = CallExtract(Wide(archive), false);
   ASSERT_EQ(call.status, 0) << call.stderrText;
   ExpectGoodAnswer(box, call, "m.bxt");
   ExpectReleased(box, call.directory);
 }
-
+#else
 TEST(TempRootTest, RelativeTmpdirFallsBackToSlashTmp) {
   Sandbox box;
   const std::string archive = box.InputPath("m.zip");
@@ -322,6 +359,7 @@ TEST(TempRootTest, RelativeTmpdirFallsBackToSlashTmp) {
   EXPECT_EQ(CallRelease(call.directory, err), 0);
   EXPECT_FALSE(fs::exists(Utf8(call.directory)));
 }
+#endif
 
 }  // namespace
 }  // namespace qorx::test

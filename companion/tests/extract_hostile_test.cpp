@@ -1,7 +1,12 @@
 // End to end through the shared library: archives and paths that must be refused, each
 // attack its own case. Every case checks the status, the exact stderr line, untouched
-// buffers, an empty TMPDIR and an untouched outside folder.
+// buffers, an empty temporary root and an untouched outside folder. Hazards of one
+// platform's file names or file types are rows of that platform only.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,7 @@ std::vector<RawEntry> Numbered(std::size_t count) {
   return entries;
 }
 
+#if !defined(_WIN32)
 // An honest bzip2 entry that fills the archive's 1100x budget to within one 64 KiB chunk,
 // then an entry that declares 1 byte and holds a megabyte: only counting what is written
 // can stop it, and it is stopped by the ratio before its size lie shows.
@@ -117,14 +123,28 @@ std::string RatioReachedByCounting(const Sandbox& box) {
   ADD_FAILURE() << "could not size the ratio fixture";
   return box.InputPath("missing.zip");
 }
+#endif
+
+#if defined(_WIN32)
+// A named pipe offered by this process (held open until it exits), as the archive path.
+std::string OfferedPipe(const Sandbox& box) {
+  const std::string name = "\\\\.\\pipe\\qorx-test-" + box.Base().substr(box.Base().rfind(kSeparator) + 1);
+  static std::vector<HANDLE> offered;
+  offered.push_back(::CreateNamedPipeW(Wide(name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr));
+  return name;
+}
+#endif
 
 using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// In an EnvList, this name stands for every variable of the temporary root.
+constexpr char kTempRoot[] = "{TMP}";
 
 struct HostileCase {
   const char* label;
   MakeArchive make;
   bool withPathChange;
-  EnvList env;  // "{B}" in a value stands for the sandbox folder
+  EnvList env;  // "{B}" in a value stands for the sandbox folder, "{S}" for the separator
   int status;
   std::string line;  // the exact stderr text; "{A}" stands for the archive path, "{B}" for the sandbox
 };
@@ -144,16 +164,22 @@ TEST_P(HostileExtractTest, IsRefusedAndLeavesNothing) {
   const HostileCase& c = GetParam();
   Sandbox box;
   fs::create_directory(box.OutsidePath("target"));
+  const auto expand = [&box](const std::string& text) {
+    return Substitute(Substitute(text, "{B}", box.Base()), "{S}", std::string(1, kSeparator));
+  };
   std::vector<std::unique_ptr<ScopedEnv>> env;
-  for (const auto& [name, value] : c.env) env.push_back(std::make_unique<ScopedEnv>(name, Substitute(value, "{B}", box.Base())));
+  for (const auto& [name, value] : c.env) {
+    const std::vector<std::string> names = name == kTempRoot ? TempRootVariables() : std::vector<std::string>{name};
+    for (const std::string& variable : names) env.push_back(std::make_unique<ScopedEnv>(variable, expand(value)));
+  }
   const std::string archive = c.make(box);
 
   const ExtractCall call = CallExtract(Wide(archive), c.withPathChange);
   EXPECT_EQ(call.status, c.status);
-  EXPECT_EQ(call.stderrText, Substitute(Substitute(c.line, "{A}", archive), "{B}", box.Base()));
+  EXPECT_EQ(call.stderrText, expand(Substitute(c.line, "{A}", archive)));
   EXPECT_TRUE(call.buffersUntouched);
   EXPECT_EQ(ListTree(box.TmpRoot()), std::vector<std::string>{});
-  EXPECT_EQ(ListTree(box.Base() + "/out"), std::vector<std::string>{"target/"});
+  EXPECT_EQ(ListTree(Join(box.Base(), "out")), std::vector<std::string>{"target/"});
 }
 
 constexpr char kPrefix[] = "QORXSampleZipUtilities: ";
@@ -162,7 +188,9 @@ std::string Line(const std::string& reason, const std::string& subject) {
   return kPrefix + reason + ": " + subject + "\n";
 }
 
+#if !defined(_WIN32)
 const std::string kZeros1MiB(std::size_t{1} << 20, '\0');
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     UnsafeNames, HostileExtractTest,
@@ -177,6 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Line("unsafe entry name (absolute path)", "/etc/evil.bxt")},
         HostileCase{"drive_letter", Raw({StoredFile("C:/evil.bxt", "x")}), false, {}, 4,
                     Line("unsafe entry name (drive letter)", "C:/evil.bxt")},
+        HostileCase{"drive_relative", Raw({StoredFile("m.bxt", "m"), StoredFile("c:evil.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name (drive letter)", "c:evil.bxt")},
         HostileCase{"backslash", Raw({StoredFile("..\\evil.bxt", "x")}), false, {}, 4,
                     Line("unsafe entry name (backslash)", "..\\evil.bxt")},
         HostileCase{"empty_component", Raw({StoredFile("a//evil.bxt", "x")}), false, {}, 4,
@@ -184,6 +214,51 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"control_character", Raw({StoredFile("evil\n.bxt", "x")}), false, {}, 4,
                     Line("unsafe entry name (control character)", "evil?.bxt")}),
     ByLabel());
+
+#if defined(_WIN32)
+const std::string kWindowsName = "unsafe entry name (not allowed on Windows)";
+
+// Names that are safe on POSIX but not as Windows file names; each is refused before
+// anything is written.
+INSTANTIATE_TEST_SUITE_P(
+    WindowsNames, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"stream", Raw({StoredFile("m.bxt:evil", "x")}), false, {}, 4, Line(kWindowsName, "m.bxt:evil")},
+        HostileCase{"stream_of_folder", Raw({StoredFile("m.bxt", "m"), StoredFile("data:s/n.txt", "x")}), false, {}, 4,
+                    Line(kWindowsName, "data:s/n.txt")},
+        HostileCase{"device_con", Raw({StoredFile("m.bxt", "m"), StoredFile("CON", "x")}), false, {}, 4,
+                    Line(kWindowsName, "CON")},
+        HostileCase{"device_with_extension", Raw({StoredFile("nul.bxt", "x")}), false, {}, 4,
+                    Line(kWindowsName, "nul.bxt")},
+        HostileCase{"device_as_folder", Raw({StoredFile("Aux/m.bxt", "x")}), false, {}, 4,
+                    Line(kWindowsName, "Aux/m.bxt")},
+        HostileCase{"device_port", Raw({StoredFile("com1.x_t", "x")}), false, {}, 4, Line(kWindowsName, "com1.x_t")},
+        HostileCase{"device_port_with_path_change", Raw({StoredFile("d/LPT9", "x"), StoredFile("m.bxt", "m")}), true,
+                    {}, 4, Line(kWindowsName, "d/LPT9")},
+        HostileCase{"device_superscript_port", Raw({StoredFile("lpt\xC2\xB2.bxt", "x")}), false, {}, 4,
+                    Line(kWindowsName, "lpt\xC2\xB2.bxt")},
+        HostileCase{"device_console_input", Raw({StoredFile("CONIN$", "x"), StoredFile("m.bxt", "m")}), false, {}, 4,
+                    Line(kWindowsName, "CONIN$")},
+        HostileCase{"trailing_dot", Raw({StoredFile("m.bxt.", "x")}), false, {}, 4, Line(kWindowsName, "m.bxt.")},
+        HostileCase{"trailing_space", Raw({StoredFile("m.bxt ", "x")}), false, {}, 4, Line(kWindowsName, "m.bxt ")},
+        HostileCase{"folder_trailing_dot", Raw({StoredFile("d./m.bxt", "x")}), false, {}, 4,
+                    Line(kWindowsName, "d./m.bxt")},
+        HostileCase{"wildcard", Raw({StoredFile("m*.bxt", "x")}), false, {}, 4, Line(kWindowsName, "m*.bxt")},
+        HostileCase{"quote", Raw({StoredFile("m\".bxt", "x")}), false, {}, 4, Line(kWindowsName, "m\".bxt")}),
+    ByLabel());
+
+// Case folded beyond ASCII: the file system, not the name check, finds these, and the
+// second file is refused rather than written over the first.
+INSTANTIATE_TEST_SUITE_P(
+    WindowsCase, HostileExtractTest,
+    ::testing::Values(HostileCase{"case_only_beyond_ascii",
+                                  Raw({StoredFile("m.bxt", "m"), WithFlags(StoredFile("\xC3\x89.txt", "1"), kFlagUtf8Name),
+                                       WithFlags(StoredFile("\xC3\xA9.txt", "2"), kFlagUtf8Name)}),
+                                  false, {}, 7, Line("duplicate entry name", "\xC3\xA9.txt")},
+                      HostileCase{"bzip2_not_built", Raw({WithMethod(StoredFile("m.bxt", "x"), kMethodBzip2)}), false,
+                                  {}, 6, Line("unsupported compression method", "m.bxt")}),
+    ByLabel());
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     SpecialEntries, HostileExtractTest,
@@ -234,6 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Line("a file and a folder share a name", "a/b.bxt")},
         HostileCase{"folder_below_then_file", Raw({StoredFile("a/b.bxt", "y"), StoredFile("a", "x")}), false, {}, 7,
                     Line("a file and a folder share a name", "a")},
+        HostileCase{"folder_then_file_case_only", Raw({StoredFile("Dir/m.bxt", "m"), StoredFile("dir", "x")}), false,
+                    {}, 7, Line("a file and a folder share a name", "dir")},
         HostileCase{"base_names_with_path_change",
                     Raw({StoredFile("x/part.txt", "1"), StoredFile("y/PART.txt", "2"), StoredFile("m.bxt", "m")}), true,
                     {}, 7, Line("two files share a name after path change", "y/PART.txt")},
@@ -254,6 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"bytes_over_limit_counted_not_declared",
                     Raw({WithDeclaredSize(StoredFile("m.bxt", std::string(5000, 'x')), 10)}), false,
                     {{"QORX_ZIP_MAX_TOTAL_BYTES", "1000"}}, 8, Line("extracted size exceeds the limit", "{A}")},
+        HostileCase{"ratio_declared_stored", Raw({WithDeclaredSize(StoredFile("m.bxt", "x"), 1'000'000)}), false, {},
+                    8, Line("the archive expands more than 1100 times its size", "{A}")}),
+    ByLabel());
+
+#if !defined(_WIN32)
+// Past deflate's own ratio only another method goes: bzip2, which the Windows build of
+// libzip does not carry (such entries are refused there as unsupported, below).
+INSTANTIATE_TEST_SUITE_P(
+    BzipBombs, HostileExtractTest,
+    ::testing::Values(
         HostileCase{"ratio_declared",
                     [](const Sandbox& box) {
                       return box.WriteInput("case.zip", BuildZip({CompressedEntry(box, "m.bxt", kMethodBzip2, kZeros1MiB)}));
@@ -262,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ratio_counted_not_declared", RatioReachedByCounting, false, {}, 8,
                     Line("the archive expands more than 1100 times its size", "{A}")}),
     ByLabel());
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     DamagedArchives, HostileExtractTest,
@@ -302,8 +390,28 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ArchivePaths, HostileExtractTest,
     ::testing::Values(
-        HostileCase{"directory", [](const Sandbox& box) { return box.Base() + "/in"; }, false, {}, 2,
+        HostileCase{"directory", [](const Sandbox& box) { return box.InputFolder(); }, false, {}, 2,
                     Line("the archive is not a regular file", "{A}")},
+        HostileCase{"missing", [](const Sandbox& box) { return box.InputPath("missing.zip"); }, false, {}, 2,
+                    Line("cannot open the archive", "{A}")},
+        HostileCase{"empty_path", [](const Sandbox&) { return std::string(); }, false, {}, 2,
+                    Line("cannot open the archive", "")}),
+    ByLabel());
+
+// What stands for a FIFO and a device on each platform; opening must not wait.
+#if defined(_WIN32)
+INSTANTIATE_TEST_SUITE_P(
+    SpecialArchivePaths, HostileExtractTest,
+    ::testing::Values(
+        // A pipe that a server offers: opening it must not wait for data, and it is refused.
+        HostileCase{"named_pipe", OfferedPipe, false, {}, 2, Line("the archive is not a regular file", "{A}")},
+        HostileCase{"device", [](const Sandbox&) { return std::string("NUL"); }, false, {}, 2,
+                    Line("the archive is not a regular file", "NUL")}),
+    ByLabel());
+#else
+INSTANTIATE_TEST_SUITE_P(
+    SpecialArchivePaths, HostileExtractTest,
+    ::testing::Values(
         HostileCase{"fifo",
                     [](const Sandbox& box) {
                       const std::string path = box.InputPath("pipe.zip");
@@ -311,11 +419,10 @@ INSTANTIATE_TEST_SUITE_P(
                       return path;
                     },
                     false, {}, 2, Line("the archive is not a regular file", "{A}")},
-        HostileCase{"missing", [](const Sandbox& box) { return box.InputPath("missing.zip"); }, false, {}, 2,
-                    Line("cannot open the archive", "{A}")},
-        HostileCase{"empty_path", [](const Sandbox&) { return std::string(); }, false, {}, 2,
-                    Line("cannot open the archive", "")}),
+        HostileCase{"device", [](const Sandbox&) { return std::string("/dev/null"); }, false, {}, 2,
+                    Line("the archive is not a regular file", "/dev/null")}),
     ByLabel());
+#endif
 
 std::vector<FileSpec> TwelveModels() {
   std::vector<FileSpec> files;
@@ -345,16 +452,16 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Surroundings, HostileExtractTest,
     ::testing::Values(
-        HostileCase{"tmpdir_missing", Libzip("m.zip", {{"m.bxt", "m", {}}}), false, {{"TMPDIR", "{B}/missing"}}, 12,
-                    Line("cannot create the temporary directory", "{B}/missing")},
+        HostileCase{"tmpdir_missing", Libzip("m.zip", {{"m.bxt", "m", {}}}), false, {{kTempRoot, "{B}{S}missing"}},
+                    12, Line("cannot create the temporary directory", "{B}{S}missing")},
         HostileCase{"tmpdir_is_a_file",
                     [](const Sandbox& box) {
                       box.WriteInput("plain-file", "x");
                       WriteArchive(box.InputPath("m.zip"), {{"m.bxt", "m", {}}});
                       return box.InputPath("m.zip");
                     },
-                    false, {{"TMPDIR", "{B}/in/plain-file"}}, 12,
-                    Line("cannot create the temporary directory", "{B}/in/plain-file")},
+                    false, {{kTempRoot, "{B}{S}in{S}plain-file"}}, 12,
+                    Line("cannot create the temporary directory", "{B}{S}in{S}plain-file")},
         HostileCase{"entry_limit_not_a_number", Libzip("m.zip", {{"m.bxt", "m", {}}}), false,
                     {{"QORX_ZIP_MAX_ENTRIES", "abc"}}, 13, Line("invalid limit setting", "QORX_ZIP_MAX_ENTRIES=abc")},
         HostileCase{"byte_limit_zero", Libzip("m.zip", {{"m.bxt", "m", {}}}), false, {{"QORX_ZIP_MAX_TOTAL_BYTES", "0"}},

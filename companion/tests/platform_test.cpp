@@ -101,8 +101,16 @@ TEST(OpenArchiveTest, RefusesWhatIsNotARegularFile) {
   EXPECT_EQ(OpenArchive(L"/dev/null", file), IoStatus::kNotRegularFile);
   const std::string path = box.WriteInput("a.zip", "12345");
   ASSERT_EQ(OpenArchive(test::Wide(path), file), IoStatus::kOk);
-  EXPECT_EQ(file.sizeBytes, 5U);
-  std::fclose(file.stream);
+  EXPECT_EQ(file.SizeBytes(), 5U);
+}
+
+// POSIX names are bytes: every path comes back as it was, valid UTF-8 or not.
+TEST(TextTest, ConversionsAreLossless) {
+  std::wstring wide;
+  ASSERT_TRUE(WideName("caf\xC3\xA9/\xF0\x9F\x92\x80", wide));
+  EXPECT_EQ(wide, L"caf\x00E9/\U0001F480");
+  EXPECT_EQ(Utf8Text(L"/in/\xDCFF.zip"), "/in/\xFF.zip");
+  EXPECT_EQ(Utf8Text(L"/in/\x00F1.zip"), "/in/\xC3\xB1.zip");
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 // ReleaseDocument end to end, null pointers at both entry points, and concurrent
 // extractions sharing the registry.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <cwctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,15 +26,17 @@ ExtractCall ExtractNested(const Sandbox& box) {
   return CallExtract(Wide(archive), false);
 }
 
+const std::vector<std::string> kNestedTree{"d/", "d/e/", "d/e/n.txt", "d/m.bxt"};
+
 TEST(ReleaseTest, RefusesADirectoryItDidNotMake) {
   Sandbox box;
   const std::string mine = box.OutsidePath("mine");
   fs::create_directory(mine);
-  std::ofstream(mine + "/keep.txt") << "keep";
+  WriteFile(Join(mine, "keep.txt"), "keep");
   std::string err;
   EXPECT_EQ(CallRelease(Wide(mine), err), 15);
   EXPECT_EQ(err, "QORXSampleZipUtilities: not a directory made by this extractor: " + mine + "\n");
-  EXPECT_EQ(ReadFile(mine + "/keep.txt"), "keep");
+  EXPECT_EQ(ReadFile(Join(mine, "keep.txt")), "keep");
 }
 
 TEST(ReleaseTest, SecondReleaseIsRefused) {
@@ -55,33 +55,78 @@ TEST(ReleaseTest, MatchesTheAnsweredTextExactly) {
   const ExtractCall call = ExtractNested(box);
   ASSERT_EQ(call.status, 0) << call.stderrText;
   std::string err;
-  for (const std::wstring& variant : {call.directory + L"/", call.directory + L"/.", call.directory + L"/d/..",
-                                      call.filePath}) {
+  const std::wstring sep(1, kWideSeparator);
+  std::vector<std::wstring> variants{call.directory + sep, call.directory + sep + L".",
+                                     call.directory + sep + L"d" + sep + L"..", call.filePath};
+#if defined(_WIN32)
+  // Names that Windows takes for the same folder are still other texts.
+  std::wstring upper = call.directory;
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+  variants.push_back(upper);
+  variants.push_back(L"\\\\?\\" + call.directory);
+  variants.push_back(call.directory + L"/");
+#endif
+  for (const std::wstring& variant : variants) {
     EXPECT_EQ(CallRelease(variant, err), 15) << Utf8(variant);
     EXPECT_TRUE(fs::exists(Utf8(call.filePath)));
   }
   EXPECT_EQ(CallRelease(call.directory, err), 0);
 }
 
+#if defined(_WIN32)
+// A junction (under Wine: a Unix link, which Wine lists as a reparse point) planted in the
+// tree is removed itself, never entered. Wine cannot remove a Unix link through Windows
+// calls: there the release stops part way (16), keeps the directory registered, and
+// finishes once the link is gone.
 TEST(ReleaseTest, RemovesLinksInsideWithoutFollowingThem) {
   Sandbox box;
   const std::string target = box.OutsidePath("target");
   fs::create_directory(target);
-  std::ofstream(target + "/keep.txt") << "keep";
+  WriteFile(Join(target, "keep.txt"), "keep");
   const ExtractCall call = ExtractNested(box);
   ASSERT_EQ(call.status, 0) << call.stderrText;
   const std::string dir = Utf8(call.directory);
-  fs::create_directory_symlink(target, dir + "/to-folder");
-  fs::create_symlink(target + "/keep.txt", dir + "/d/e/to-file");
-  fs::create_symlink(box.Base(), dir + "/d/to-sandbox");
+  const std::string link = Join(dir, "d/to-folder");
+  if (!PlantFolderLink(link, target)) GTEST_SKIP() << "this system makes no folder link";
+  if (!RunningUnderWine()) PlantFileLink(Join(dir, "d/e/to-file"), Join(target, "keep.txt"));
+
+  std::string err;
+  const int status = CallRelease(call.directory, err);
+  EXPECT_EQ(ListTree(target), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(ReadFile(Join(target, "keep.txt")), "keep");
+  if (RunningUnderWine()) {
+    EXPECT_EQ(status, 16);
+    EXPECT_EQ(err, "QORXSampleZipUtilities: cannot remove the temporary directory: " + dir + "\n");
+    EXPECT_EQ(ListTree(dir), (std::vector<std::string>{"d/", "d/to-folder@"}));
+    ASSERT_TRUE(RemovePlantedLink(link));
+    EXPECT_EQ(CallRelease(call.directory, err), 0);
+  } else {
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+  }
+  EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
+}
+#else
+TEST(ReleaseTest, RemovesLinksInsideWithoutFollowingThem) {
+  Sandbox box;
+  const std::string target = box.OutsidePath("target");
+  fs::create_directory(target);
+  WriteFile(Join(target, "keep.txt"), "keep");
+  const ExtractCall call = ExtractNested(box);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  const std::string dir = Utf8(call.directory);
+  ASSERT_TRUE(PlantFolderLink(Join(dir, "to-folder"), target));
+  ASSERT_TRUE(PlantFileLink(Join(dir, "d/e/to-file"), Join(target, "keep.txt")));
+  ASSERT_TRUE(PlantFolderLink(Join(dir, "d/to-sandbox"), box.Base()));
 
   std::string err;
   EXPECT_EQ(CallRelease(call.directory, err), 0);
   EXPECT_EQ(err, "");
   EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
   EXPECT_EQ(ListTree(target), std::vector<std::string>{"keep.txt"});
-  EXPECT_EQ(ReadFile(target + "/keep.txt"), "keep");
+  EXPECT_EQ(ReadFile(Join(target, "keep.txt")), "keep");
 }
+#endif
 
 TEST(ReleaseTest, RefusesAnotherFolderNowAtTheAnsweredPath) {
   Sandbox box;
@@ -89,15 +134,15 @@ TEST(ReleaseTest, RefusesAnotherFolderNowAtTheAnsweredPath) {
   ASSERT_EQ(call.status, 0) << call.stderrText;
   const std::string dir = Utf8(call.directory);
   const std::string moved = box.OutsidePath("moved");
-  fs::rename(dir, moved);
-  fs::create_directory(dir);
-  std::ofstream(dir + "/other.txt") << "other";
+  fs::rename(fs::path(call.directory), fs::path(Wide(moved)));
+  fs::create_directory(fs::path(call.directory));
+  WriteFile(Join(dir, "other.txt"), "other");
 
   std::string err;
   EXPECT_EQ(CallRelease(call.directory, err), 15);
   EXPECT_EQ(err, "QORXSampleZipUtilities: not a directory made by this extractor: " + dir + "\n");
-  EXPECT_EQ(ReadFile(dir + "/other.txt"), "other");
-  EXPECT_EQ(ListTree(moved), (std::vector<std::string>{"d/", "d/e/", "d/e/n.txt", "d/m.bxt"}));
+  EXPECT_EQ(ReadFile(Join(dir, "other.txt")), "other");
+  EXPECT_EQ(ListTree(moved), kNestedTree);
 }
 
 TEST(ReleaseTest, RefusesALinkNowAtTheAnsweredPath) {
@@ -106,14 +151,15 @@ TEST(ReleaseTest, RefusesALinkNowAtTheAnsweredPath) {
   ASSERT_EQ(call.status, 0) << call.stderrText;
   const std::string dir = Utf8(call.directory);
   const std::string moved = box.OutsidePath("moved");
-  fs::rename(dir, moved);
-  fs::create_directory_symlink(moved, dir);
+  fs::rename(fs::path(call.directory), fs::path(Wide(moved)));
+  if (!PlantFolderLink(dir, moved)) GTEST_SKIP() << "this system makes no folder link";
 
   std::string err;
   EXPECT_EQ(CallRelease(call.directory, err), 15);
   EXPECT_EQ(err, "QORXSampleZipUtilities: not a directory made by this extractor: " + dir + "\n");
-  EXPECT_TRUE(fs::is_symlink(dir));
-  EXPECT_EQ(ListTree(moved), (std::vector<std::string>{"d/", "d/e/", "d/e/n.txt", "d/m.bxt"}));
+  EXPECT_EQ(ListTree(box.TmpRoot()), std::vector<std::string>{fs::path(call.directory).filename().string() + "@"});
+  EXPECT_EQ(ListTree(moved), kNestedTree);
+  EXPECT_TRUE(RemovePlantedLink(dir));
 }
 
 TEST(NullArgumentTest, EachPointerOfExtractUtilFunction) {

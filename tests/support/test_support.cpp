@@ -50,6 +50,22 @@ std::string ReadAll(std::FILE* file) {
   return text;
 }
 
+// A scratch file, removed when closed. msvcrt's tmpfile names its files in the drive's
+// root from a per-process counter, so test programs running side by side collide there:
+// Windows gets a name of this process's own in the temporary folder instead.
+std::FILE* ScratchFile() {
+#if defined(_WIN32)
+  static int serial = 0;
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring name = std::wstring(folder) + L"qora-capture-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(++serial) + L".tmp";
+  return _wfopen(name.c_str(), L"w+bTD");
+#else
+  return std::tmpfile();
+#endif
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -68,7 +84,11 @@ OutputCapture::Redirect OutputCapture::Start(int fd, std::FILE* stream) {
   std::fflush(stream);
   Redirect redirect;
   redirect.fd = fd;
-  redirect.file = std::tmpfile();
+  redirect.file = ScratchFile();
+  if (redirect.file == nullptr) {
+    std::fprintf(stderr, "OutputCapture: no scratch file\n");
+    std::abort();
+  }
   redirect.saved = QORA_DUP(fd);
   QORA_DUP2(QORA_FILENO(redirect.file), fd);
   return redirect;
@@ -235,8 +255,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (auto& entry : envStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = ScratchFile();
+  std::FILE* err = ScratchFile();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);

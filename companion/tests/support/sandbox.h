@@ -1,7 +1,11 @@
-// Per-test surroundings for the extractor: a private folder whose tmp/ is TMPDIR, scoped
-// environment variables, stderr capture, and listings of what is on disk.
+// Per-test surroundings for the extractor: a private folder that is the library's
+// temporary root while it lives, scoped environment variables, stderr capture, listings of
+// what is on disk, access rights, and links planted by hand. One implementation per
+// platform (sandbox_posix.cpp, sandbox_windows.cpp). Paths are UTF-8 text in the
+// platform's own form; relative names inside archives use '/'.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +13,28 @@
 
 namespace qorx::test {
 
+#if defined(_WIN32)
+inline constexpr char kSeparator = '\\';
+inline constexpr wchar_t kWideSeparator = L'\\';
+#else
+inline constexpr char kSeparator = '/';
+inline constexpr wchar_t kWideSeparator = L'/';
+#endif
+
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 
-// Sets (or unsets, with nullopt) an environment variable; the old value comes back at the
-// end of the scope.
+// An archive's '/'-separated relative name in the platform's form.
+std::string NativePath(std::string_view slashed);
+// dir + separator + relative ('/'-separated).
+std::string Join(const std::string& dir, std::string_view relative);
+
+// Sets (or unsets, with nullopt) a variable for the C runtime's getenv and for the
+// operating system (GetTempPathW reads the latter).
+void SetEnv(const std::string& name, const std::optional<std::string>& value);
+
+// Sets (or unsets) an environment variable; the old value comes back at the end of the
+// scope.
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, std::optional<std::string> value);
@@ -26,8 +47,13 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
-// <base>/in holds the test's inputs, <base>/out things outside TMPDIR that must stay
-// untouched, <base>/tmp is TMPDIR while the sandbox lives. Everything goes at the end.
+// The variables the library takes its temporary root from, first one first: TMPDIR on
+// POSIX; TMP, then TEMP on Windows (GetTempPathW's order).
+std::vector<std::string> TempRootVariables();
+
+// <base>/in holds the test's inputs, <base>/out things outside the temporary root that
+// must stay untouched, <base>/tmp is the temporary root while the sandbox lives.
+// Everything goes at the end.
 class Sandbox {
  public:
   Sandbox();
@@ -37,6 +63,7 @@ class Sandbox {
 
   const std::string& Base() const { return base_; }
   const std::string& TmpRoot() const { return tmpRoot_; }
+  std::string InputFolder() const { return Join(base_, "in"); }
   std::string InputPath(std::string_view name) const;
   std::string OutsidePath(std::string_view name) const;
   std::string WriteInput(std::string_view name, std::string_view bytes) const;
@@ -44,15 +71,47 @@ class Sandbox {
  private:
   std::string base_;
   std::string tmpRoot_;
-  std::optional<ScopedEnv> tmpdir_;
+  std::vector<std::unique_ptr<ScopedEnv>> tempRoot_;
 };
 
-// Paths below dir in byte order: folders end with '/', symbolic links with '@'.
+// Paths below dir in byte order, '/'-separated: folders end with '/', links and other
+// reparse points with '@' (and are not entered).
 std::vector<std::string> ListTree(const std::string& dir);
 std::string ReadFile(const std::string& path);
-unsigned ModeBits(const std::string& path);  // permission bits, links not followed
+void WriteFile(const std::string& path, std::string_view bytes);
 
-// Everything written to file descriptor 2 from construction to Take().
+// Whether only the owner may use it: POSIX mode 0700 for a folder, 0600 for a file;
+// Windows: every entry of its access list that allows anything is for the current user
+// or the system, and one is for the user.
+bool IsOwnerOnly(const std::string& path);
+
+#if !defined(_WIN32)
+unsigned ModeBits(const std::string& path);  // permission bits, links not followed
+#endif
+
+// Plants a link at path to a folder or a file, as an attacker with access would. Windows:
+// a junction or a symbolic link; under Wine, which makes neither, a Unix symbolic link
+// (Wine lists one to a folder as a reparse point, one to a file as a plain file). False
+// when this system cannot make one.
+bool PlantFolderLink(const std::string& path, const std::string& target);
+bool PlantFileLink(const std::string& path, const std::string& target);
+// Removes a planted link itself (by hand, not through the library).
+bool RemovePlantedLink(const std::string& path);
+
+// Whether the program runs under Wine (always false on POSIX).
+bool RunningUnderWine();
+
+// A path the build names (a Unix path when cross-built) as this program must open it:
+// under Wine an absolute Unix path becomes its DOS form; otherwise unchanged.
+std::string HostPath(const std::string& buildPath);
+
+// Runs program with arguments (none may hold a space or a quote), in this process's
+// environment, and waits. Returns its exit status (-1 when it cannot start) and what it
+// wrote to stdout, with "\r\n" read as "\n".
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& stdoutText);
+
+// Everything written to stderr (file descriptor 2) from construction to Take(), with
+// "\r\n" read as "\n" (the Windows C runtime's text mode).
 class StderrCapture {
  public:
   StderrCapture();

@@ -1,5 +1,5 @@
 // Limit settings from the environment and the byte budget, at their edges.
-#include "limits.h"
+#include "extract_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "sandbox.h"
 
 namespace qorx::limits {
 namespace {
@@ -53,17 +55,13 @@ class LimitsEnvTest : public ::testing::Test {
     Restore(kMaxTotalBytesVariable, savedBytes_);
   }
   static void Set(const char* name, const char* value) {
-    if (value == nullptr) {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
+    test::SetEnv(name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
   }
 
  private:
   static void Save(const char* name, std::optional<std::string>& slot) {
     if (const char* v = std::getenv(name)) slot = v;
-    ::unsetenv(name);
+    test::SetEnv(name, std::nullopt);
   }
   static void Restore(const char* name, const std::optional<std::string>& slot) {
     Set(name, slot ? slot->c_str() : nullptr);

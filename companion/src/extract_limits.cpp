@@ -1,5 +1,5 @@
 // Limit settings from the environment and the counting budget of one extraction.
-#include "limits.h"
+#include "extract_limits.h"
 
 #include <cstdlib>
 #include <limits>

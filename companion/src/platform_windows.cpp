@@ -1,0 +1,526 @@
+// Windows implementation of the extractor's platform interface (tempdir.h). Names are
+// UTF-16; every call inside the temporary directory uses the long-path form ("\\?\"), so
+// answers of up to 511 characters can be made and no name is reinterpreted. Nothing is
+// ever replaced (CreateDirectoryW, CreateFileW with CREATE_NEW) and nothing is reached
+// through a reparse point (junction or symbolic link): a folder is entered only after its
+// own folder lists it as a plain directory and while it is held open without delete
+// sharing, so that it cannot be renamed or replaced meanwhile; removal deletes a reparse
+// point itself and never descends into it.
+#if defined(_WIN32)
+
+// First: <windows.h> turns CreateFile into a macro, which must not rename TempDir's method.
+#include "tempdir.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+#undef CreateFile
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qorx::platform {
+namespace {
+
+constexpr wchar_t kNamePrefix[] = L"QORXzip-";
+// Six characters of one case, as mkdtemp's XXXXXX (the file system ignores case).
+constexpr wchar_t kNameAlphabet[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kNameRandomChars = 6;
+constexpr std::size_t kNameWideChars = (sizeof kNamePrefix / sizeof(wchar_t) - 1) + kNameRandomChars;
+// A fresh name is drawn again when one is taken; this many taken names in a row is a failure.
+constexpr int kMaxCreateAttempts = 100;
+
+constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
+constexpr wchar_t kLongUncPrefix[] = L"\\\\?\\UNC\\";
+constexpr wchar_t kDevicePrefix[] = L"\\\\.\\";
+constexpr wchar_t kUncPrefix[] = L"\\\\";
+constexpr wchar_t kSeparator = L'\\';
+// Variables that GetTempPathW reads, in its order.
+constexpr const wchar_t* kTempVariables[] = {L"TMP", L"TEMP", L"USERPROFILE"};
+
+// A folder held while it is used: its attributes can be read, and without
+// FILE_SHARE_DELETE nobody can rename, replace or remove it until it is released.
+constexpr DWORD kHoldAccess = FILE_READ_ATTRIBUTES;
+constexpr DWORD kHoldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// The object at the path itself, a folder or a reparse point, never what it points to.
+constexpr DWORD kNoFollow = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+// Largest single WriteFile call.
+constexpr std::size_t kMaxWriteBytes = std::size_t{1} << 30;
+
+// A kernel handle closed when it goes out of scope.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { Reset(); }
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE Get() const { return handle_; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  void Reset() {
+    if (Valid()) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+IoStatus FromError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return IoStatus::kNotFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return IoStatus::kExists;
+    case ERROR_FILENAME_EXCED_RANGE: return IoStatus::kNameTooLong;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return IoStatus::kNoSpace;
+    default: return IoStatus::kFailed;
+  }
+}
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The long-path form of a full path: no length limit, no reinterpretation of names.
+std::wstring LongForm(const std::wstring& full) {
+  if (StartsWith(full, kLongPrefix) || StartsWith(full, kDevicePrefix)) return full;
+  if (StartsWith(full, kUncPrefix)) return kLongUncPrefix + full.substr(2);
+  return kLongPrefix + full;
+}
+
+std::wstring JoinWide(const std::wstring& parent, const std::wstring& name) {
+  if (!parent.empty() && parent.back() == kSeparator) return parent + name;
+  return parent + kSeparator + name;
+}
+
+// Trailing separators go, except the one of a drive's root ("C:\").
+void StripTrailingSeparators(std::wstring& path) {
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+}
+
+std::wstring TemplateName() { return std::wstring(kNamePrefix) + std::wstring(kNameRandomChars, L'X'); }
+
+// The system's temporary folder as a full path, or false when GetTempPathW refuses.
+bool SystemTempRoot(std::wstring& out) {
+  // GetTempPathW answers at most MAX_PATH + 1 characters.
+  wchar_t temp[MAX_PATH + 2];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 2, temp);
+  if (length == 0 || length >= MAX_PATH + 2) return false;
+  const DWORD fullLength = ::GetFullPathNameW(temp, 0, nullptr, nullptr);
+  if (fullLength == 0) return false;
+  std::wstring full(fullLength, L'\0');
+  const DWORD written = ::GetFullPathNameW(temp, fullLength, full.data(), nullptr);
+  if (written == 0 || written >= fullLength) return false;
+  full.resize(written);
+  StripTrailingSeparators(full);
+  out = std::move(full);
+  return true;
+}
+
+// The value of the first variable that GetTempPathW would have read (for a message).
+std::wstring TempVariableValue() {
+  for (const wchar_t* name : kTempVariables) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size <= 1) continue;
+    std::wstring value(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
+    if (length == 0 || length >= size) continue;
+    value.resize(length);
+    StripTrailingSeparators(value);
+    return value;
+  }
+  return std::wstring();
+}
+
+bool RandomName(std::wstring& out) {
+  constexpr std::size_t kAlphabetSize = sizeof kNameAlphabet / sizeof(wchar_t) - 1;
+  // Bytes at or above this are drawn again, so that every character is equally likely.
+  constexpr unsigned kUnbiasedLimit = 256 - 256 % kAlphabetSize;
+  out = kNamePrefix;
+  while (out.size() < kNameWideChars) {
+    unsigned char bytes[16];
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+      return false;
+    }
+    for (unsigned char byte : bytes) {
+      if (byte < kUnbiasedLimit && out.size() < kNameWideChars) out.push_back(kNameAlphabet[byte % kAlphabetSize]);
+    }
+  }
+  return true;
+}
+
+DirIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+bool IsPlainFolder(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// The attributes of the object at path as its folder lists it: a reparse point shows as
+// one there even where opening it would not say so.
+bool ListedAttributes(const std::wstring& path, DWORD& out) {
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  out = data.dwFileAttributes;
+  return true;
+}
+
+// Holds the plain folder at path (kExists for anything else there: a file, a reparse
+// point) and reads its identity.
+IoStatus HoldFolder(const std::wstring& path, Handle& out, DirIdentity* identity = nullptr) {
+  Handle held(::CreateFileW(path.c_str(), kHoldAccess, kHoldSharing, nullptr, OPEN_EXISTING, kNoFollow, nullptr));
+  if (!held.Valid()) {
+    const IoStatus status = FromError(::GetLastError());
+    return status == IoStatus::kNotFound ? status : IoStatus::kFailed;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  DWORD listed = 0;
+  if (!::GetFileInformationByHandle(held.Get(), &info) || !ListedAttributes(path, listed)) return IoStatus::kFailed;
+  if (!IsPlainFolder(info.dwFileAttributes) || !IsPlainFolder(listed)) return IoStatus::kExists;
+  if (identity != nullptr) *identity = IdentityOf(info);
+  out = std::move(held);
+  return IoStatus::kOk;
+}
+
+// Owner-only access, as mode 0700 and 0600 are on POSIX: one entry for the process's user
+// and nothing inherited from the root. Given explicitly to everything made inside.
+class PrivateSecurity {
+ public:
+  PrivateSecurity() = default;
+  PrivateSecurity(const PrivateSecurity&) = delete;
+  PrivateSecurity& operator=(const PrivateSecurity&) = delete;
+
+  bool Init() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const Handle owned(token);
+    DWORD bytes = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &bytes);
+    if (bytes == 0) return false;
+    tokenUser_.resize(bytes);
+    if (!::GetTokenInformation(token, TokenUser, tokenUser_.data(), bytes, &bytes)) return false;
+    const PSID user = reinterpret_cast<TOKEN_USER*>(tokenUser_.data())->User.Sid;
+    const auto aclBytes = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(user));
+    acl_.resize(aclBytes);
+    const auto acl = reinterpret_cast<PACL>(acl_.data());
+    if (!::InitializeAcl(acl, aclBytes, ACL_REVISION) ||
+        !::AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS,
+                                 user) ||
+        !::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+        !::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+      return false;
+    }
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+    return true;
+  }
+
+  SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+ private:
+  std::vector<unsigned char> tokenUser_;
+  std::vector<unsigned char> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+// Walks the folders components[0..count) below base, making missing ones when security is
+// given, and holds each one in held; folder receives the last one's path.
+IoStatus WalkFolders(const std::wstring& base, const std::vector<std::string>& components, std::size_t count,
+                     SECURITY_ATTRIBUTES* createWith, std::vector<Handle>& held, std::wstring& folder) {
+  std::wstring path = base;
+  std::wstring name;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!WideName(components[i], name)) return IoStatus::kFailed;
+    path = JoinWide(path, name);
+    if (createWith != nullptr && !::CreateDirectoryW(path.c_str(), createWith)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) return FromError(error);
+    }
+    Handle folderHandle;
+    if (const IoStatus status = HoldFolder(path, folderHandle); status != IoStatus::kOk) return status;
+    held.push_back(std::move(folderHandle));
+  }
+  folder = std::move(path);
+  return IoStatus::kOk;
+}
+
+// Removes a file, or a reparse point itself (DeleteFileW and RemoveDirectoryW never follow
+// one). A read-only file's attribute is cleared first, through a handle to the file itself.
+bool RemoveNonFolder(const std::wstring& path) {
+  if (::DeleteFileW(path.c_str()) || ::RemoveDirectoryW(path.c_str())) return true;
+  Handle object(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, kNoFollow,
+                              nullptr));
+  FILE_BASIC_INFO basic{};
+  if (!object.Valid() || !::GetFileInformationByHandleEx(object.Get(), FileBasicInfo, &basic, sizeof basic) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+      (basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return false;
+  }
+  basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!::SetFileInformationByHandle(object.Get(), FileBasicInfo, &basic, sizeof basic)) return false;
+  object.Reset();
+  return ::DeleteFileW(path.c_str()) || ::RemoveDirectoryW(path.c_str());
+}
+
+// Removes everything inside the held folder at path. Only plain folders are entered, each
+// while held; every reparse point is removed itself.
+bool RemoveContents(const std::wstring& path) {
+  std::vector<std::pair<std::wstring, DWORD>> entries;
+  WIN32_FIND_DATAW data;
+  const HANDLE find =
+      ::FindFirstFileExW(JoinWide(path, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    if (std::wcscmp(data.cFileName, L".") != 0 && std::wcscmp(data.cFileName, L"..") != 0) {
+      entries.emplace_back(data.cFileName, data.dwFileAttributes);
+    }
+  } while (::FindNextFileW(find, &data));
+  const bool listedAll = ::GetLastError() == ERROR_NO_MORE_FILES;
+  ::FindClose(find);
+  bool ok = listedAll;
+  for (const auto& [name, attributes] : entries) {
+    const std::wstring child = JoinWide(path, name);
+    if (IsPlainFolder(attributes)) {
+      Handle held;
+      if (HoldFolder(child, held) == IoStatus::kOk) {
+        ok = RemoveContents(child) && ok;
+        held.Reset();
+        if (!::RemoveDirectoryW(child.c_str())) ok = false;
+        continue;
+      }
+      // Replaced since it was listed: whatever is there now is removed, not entered.
+    }
+    if (!RemoveNonFolder(child)) ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+wchar_t Separator() { return kSeparator; }
+
+bool UsesWindowsNames() { return true; }
+
+bool WideName(std::string_view utf8, std::wstring& out) {
+  out.clear();
+  if (utf8.empty()) return true;
+  if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  const int bytes = static_cast<int>(utf8.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), bytes, nullptr, 0);
+  if (length <= 0) return false;
+  out.resize(static_cast<std::size_t>(length));
+  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), bytes, out.data(), length) == length;
+}
+
+std::string Utf8Text(std::wstring_view wide) {
+  if (wide.empty() || wide.size() > static_cast<std::size_t>(INT_MAX)) return std::string();
+  const int chars = static_cast<int>(wide.size());
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), chars, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string out(static_cast<std::size_t>(length), '\0');
+  if (::WideCharToMultiByte(CP_UTF8, 0, wide.data(), chars, out.data(), length, nullptr, nullptr) != length) {
+    return std::string();
+  }
+  return out;
+}
+
+struct ArchiveFile::State {
+  Handle file;
+};
+
+ArchiveFile::ArchiveFile() = default;
+ArchiveFile::~ArchiveFile() = default;
+
+zip_source_t* ArchiveFile::TakeZipSource(zip_error_t* error) {
+  if (!state_ || !state_->file.Valid()) {
+    zip_error_set(error, ZIP_ER_INVAL, 0);
+    return nullptr;
+  }
+  zip_source_t* source = zip_source_win32handle_create(state_->file.Get(), 0, -1, error);
+  if (source != nullptr) state_->file.Release();  // the source closes it
+  return source;
+}
+
+IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out) {
+  if (path.empty()) return IoStatus::kNotFound;
+  // Sharing as on POSIX: others may go on reading, writing or renaming it. Backup semantics
+  // let a folder open, so that it is refused as not a regular file. Opening a pipe, a
+  // console or a device does not wait.
+  Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return FromError(::GetLastError()) == IoStatus::kNotFound ? IoStatus::kNotFound : IoStatus::kFailed;
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return IoStatus::kNotRegularFile;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.Get(), &info)) return IoStatus::kFailed;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return IoStatus::kNotRegularFile;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return IoStatus::kFailed;
+  out.state_ = std::make_unique<ArchiveFile::State>();
+  out.state_->file = std::move(file);
+  out.sizeBytes_ = static_cast<std::uint64_t>(size.QuadPart);
+  return IoStatus::kOk;
+}
+
+TempDirPlan PlanTempDir() {
+  TempDirPlan plan;
+  std::wstring root;
+  if (SystemTempRoot(root)) {
+    plan.wideRoot = root;
+  } else {
+    // GetTempPathW refuses a root longer than the system allows: the plan names it, and its
+    // length, so that the caller reports it; Create() refuses a plan without wideRoot.
+    root = TempVariableValue();
+  }
+  plan.nativeRoot = Utf8Text(root);
+  plan.answerWideChars = JoinWide(root, TemplateName()).size();
+  return plan;
+}
+
+struct TempDir::State {
+  std::wstring path;  // long form of the answer
+  Handle dir;
+  PrivateSecurity security;
+};
+
+struct OutputFile::State {
+  Handle file;
+};
+
+TempDir::TempDir() = default;
+TempDir::~TempDir() = default;
+
+IoStatus TempDir::Create(const TempDirPlan& plan) {
+  if (plan.wideRoot.empty()) return IoStatus::kFailed;
+  auto state = std::make_unique<State>();
+  if (!state->security.Init()) return IoStatus::kFailed;
+  std::wstring answer;
+  bool made = false;
+  for (int attempt = 0; attempt < kMaxCreateAttempts && !made; ++attempt) {
+    std::wstring name;
+    if (!RandomName(name)) return IoStatus::kFailed;
+    answer = JoinWide(plan.wideRoot, name);
+    state->path = LongForm(answer);
+    if (::CreateDirectoryW(state->path.c_str(), state->security.Attributes())) {
+      made = true;
+    } else if (const DWORD error = ::GetLastError(); error != ERROR_ALREADY_EXISTS) {
+      return FromError(error);
+    }
+  }
+  if (!made) return IoStatus::kExists;
+  DirIdentity identity;
+  // Anything but the plain folder just made is left alone.
+  if (HoldFolder(state->path, state->dir, &identity) != IoStatus::kOk) return IoStatus::kFailed;
+  identity_ = identity;
+  answer_ = std::move(answer);
+  state_ = std::move(state);
+  return IoStatus::kOk;
+}
+
+IoStatus TempDir::MakeFolders(const std::vector<std::string>& components, std::size_t count) {
+  std::vector<Handle> held;
+  std::wstring folder;
+  return WalkFolders(state_->path, components, count, state_->security.Attributes(), held, folder);
+}
+
+IoStatus TempDir::CreateFile(const std::vector<std::string>& components, OutputFile& out) {
+  std::vector<Handle> held;  // the folders stay in place until the file is made
+  std::wstring folder;
+  const IoStatus walked = WalkFolders(state_->path, components, components.size() - 1, nullptr, held, folder);
+  if (walked != IoStatus::kOk) return walked;
+  std::wstring name;
+  if (!WideName(components.back(), name)) return IoStatus::kFailed;
+  const std::wstring path = JoinWide(folder, name);
+  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, state_->security.Attributes(), CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) {
+    const DWORD error = ::GetLastError();
+    // Some systems answer "access denied" for a folder or a link in the way: still a clash.
+    if (error == ERROR_ACCESS_DENIED && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return IoStatus::kExists;
+    }
+    return FromError(error);
+  }
+  out.state_ = std::make_unique<OutputFile::State>();
+  out.state_->file = std::move(file);
+  return IoStatus::kOk;
+}
+
+IoStatus TempDir::FreeBytes(std::uint64_t& out) const {
+  ULARGE_INTEGER available;
+  if (!::GetDiskFreeSpaceExW(JoinWide(state_->path, L"").c_str(), &available, nullptr, nullptr)) {
+    return IoStatus::kFailed;
+  }
+  out = available.QuadPart;
+  return IoStatus::kOk;
+}
+
+IoStatus TempDir::Remove() {
+  if (!state_) return IoStatus::kOk;
+  bool ok = RemoveContents(state_->path);
+  state_->dir.Reset();
+  ok = ::RemoveDirectoryW(state_->path.c_str()) && ok;
+  state_.reset();
+  return ok ? IoStatus::kOk : IoStatus::kFailed;
+}
+
+OutputFile::OutputFile() = default;
+OutputFile::~OutputFile() = default;
+
+IoStatus OutputFile::Write(const void* data, std::size_t sizeBytes) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (sizeBytes > 0) {
+    const auto request = static_cast<DWORD>(std::min(sizeBytes, kMaxWriteBytes));
+    DWORD written = 0;
+    if (!::WriteFile(state_->file.Get(), bytes, request, &written, nullptr)) {
+      return FromError(::GetLastError()) == IoStatus::kNoSpace ? IoStatus::kNoSpace : IoStatus::kFailed;
+    }
+    if (written == 0) return IoStatus::kFailed;
+    bytes += written;
+    sizeBytes -= written;
+  }
+  return IoStatus::kOk;
+}
+
+IoStatus OutputFile::Close() {
+  if (!state_) return IoStatus::kOk;
+  const HANDLE file = state_->file.Release();
+  state_.reset();
+  return ::CloseHandle(file) ? IoStatus::kOk : IoStatus::kFailed;
+}
+
+IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity) {
+  if (answer.empty()) return IoStatus::kNotOurs;
+  const std::wstring path = LongForm(answer);
+  Handle held;
+  DirIdentity now;
+  if (HoldFolder(path, held, &now) != IoStatus::kOk || !(now == identity)) return IoStatus::kNotOurs;
+  bool ok = RemoveContents(path);
+  held.Reset();
+  ok = ::RemoveDirectoryW(path.c_str()) && ok;
+  return ok ? IoStatus::kOk : IoStatus::kFailed;
+}
+
+}  // namespace qorx::platform
+
+#endif  // _WIN32

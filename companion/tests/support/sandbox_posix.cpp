@@ -1,0 +1,188 @@
+// Test surroundings (POSIX): sandbox folders, environment, stderr capture, listings,
+// modes and symbolic links.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "lossless_utf8.h"
+#include "sandbox.h"
+
+namespace qorx::test {
+
+namespace fs = std::filesystem;
+
+std::wstring Wide(std::string_view utf8) { return qora::text::DecodeUtf8Lossless(utf8); }
+std::string Utf8(std::wstring_view wide) { return qora::text::EncodeUtf8Lossless(wide); }
+
+std::string NativePath(std::string_view slashed) { return std::string(slashed); }
+
+std::string Join(const std::string& dir, std::string_view relative) {
+  return dir + kSeparator + NativePath(relative);
+}
+
+void SetEnv(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+  SetEnv(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { SetEnv(name_, saved_); }
+
+std::vector<std::string> TempRootVariables() { return {"TMPDIR"}; }
+
+Sandbox::Sandbox() {
+  std::string pattern = (fs::temp_directory_path() / "qorx-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make the sandbox");
+  base_ = pattern;
+  tmpRoot_ = Join(base_, "tmp");
+  fs::create_directory(Join(base_, "in"));
+  fs::create_directory(Join(base_, "out"));
+  fs::create_directory(tmpRoot_);
+  for (const std::string& variable : TempRootVariables()) {
+    tempRoot_.push_back(std::make_unique<ScopedEnv>(variable, tmpRoot_));
+  }
+}
+
+Sandbox::~Sandbox() {
+  tempRoot_.clear();
+  std::error_code ignored;
+  fs::remove_all(base_, ignored);
+}
+
+std::string Sandbox::InputPath(std::string_view name) const { return Join(Join(base_, "in"), name); }
+
+std::string Sandbox::OutsidePath(std::string_view name) const { return Join(Join(base_, "out"), name); }
+
+std::string Sandbox::WriteInput(std::string_view name, std::string_view bytes) const {
+  const std::string path = InputPath(name);
+  WriteFile(path, bytes);
+  return path;
+}
+
+std::vector<std::string> ListTree(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    std::string name = it->path().lexically_relative(dir).string();
+    if (it->is_symlink()) {
+      name += "@";
+    } else if (it->is_directory()) {
+      name += "/";
+    }
+    out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+unsigned ModeBits(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return 0xFFFFU;
+  return static_cast<unsigned>(info.st_mode) & 07777U;
+}
+
+bool IsOwnerOnly(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  return (info.st_mode & 07777U) == (S_ISDIR(info.st_mode) ? 0700U : 0600U);
+}
+
+bool PlantFolderLink(const std::string& path, const std::string& target) {
+  return ::symlink(target.c_str(), path.c_str()) == 0;
+}
+
+bool PlantFileLink(const std::string& path, const std::string& target) {
+  return ::symlink(target.c_str(), path.c_str()) == 0;
+}
+
+bool RemovePlantedLink(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RunningUnderWine() { return false; }
+
+std::string HostPath(const std::string& buildPath) { return buildPath; }
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& stdoutText) {
+  std::FILE* capture = std::tmpfile();
+  if (capture == nullptr) return -1;
+  std::vector<std::string> texts{program};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ::fileno(capture), 1);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = -1;
+  if (spawned == 0 && ::waitpid(child, &status, 0) == child) {
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  } else {
+    status = -1;
+  }
+  std::rewind(capture);
+  stdoutText.clear();
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) stdoutText.append(buffer, got);
+  std::fclose(capture);
+  return status;
+}
+
+StderrCapture::StderrCapture() {
+  std::fflush(stderr);
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) throw std::runtime_error("cannot capture stderr");
+  file_ = ::dup(::fileno(file));
+  std::fclose(file);
+  saved_ = ::dup(2);
+  ::dup2(file_, 2);
+}
+
+StderrCapture::~StderrCapture() {
+  if (saved_ >= 0) Take();
+}
+
+std::string StderrCapture::Take() {
+  std::fflush(stderr);
+  ::dup2(saved_, 2);
+  ::close(saved_);
+  saved_ = -1;
+  std::string captured;
+  ::lseek(file_, 0, SEEK_SET);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(file_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    captured.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(file_);
+  file_ = -1;
+  return captured;
+}
+
+}  // namespace qorx::test

@@ -93,7 +93,8 @@ bool QORAopArgParserImpl::GetArray(const char* name, std::vector<int>& values) c
   const int position = FoundPosition(name);
   if (position < 0) return false;
   const std::string& text = values_[static_cast<std::size_t>(position)];
-  const std::regex separator(kListSeparator);
+  // Built once: constructing a regular expression costs far more than one split.
+  static const std::regex separator(kListSeparator);
   for (std::sregex_token_iterator piece(text.begin(), text.end(), separator, -1), end; piece != end; ++piece) {
     values.push_back(ToInt(piece->str()));
   }

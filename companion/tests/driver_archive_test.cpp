@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "substitute.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -49,12 +51,6 @@ struct DriverCase {
 
 void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.label; }
 
-std::string Replace(std::string text, const std::string& key, const std::string& value) {
-  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-    text.replace(at, key.size(), value);
-  }
-  return text;
-}
 
 class DriverArchiveTest : public ::testing::TestWithParam<DriverCase> {};
 
@@ -65,7 +61,7 @@ TEST_P(DriverArchiveTest, ReadsTheExtractedMainFileAndLeavesNoDirectory) {
   const std::string output = box.OutsidePath("out.bxt");
   std::vector<std::string> arguments;
   for (const std::string& argument : c.arguments) {
-    arguments.push_back(Replace(Replace(argument, "{ZIP}", archive), "{OUT}", output));
+    arguments.push_back(Substitute(Substitute(argument, "{ZIP}", archive), "{OUT}", output));
   }
 
   std::string printed;
@@ -92,7 +88,7 @@ TEST_P(DriverArchiveTest, ReadsTheExtractedMainFileAndLeavesNoDirectory) {
   }
   if (c.writesOutput) {
     // A text model is copied in text mode: on Windows its lines end with "\r\n".
-    EXPECT_EQ(Replace(ReadFile(output), "\r\n", "\n"), Member(archive, "assembly.bxt"));
+    EXPECT_EQ(Substitute(ReadFile(output), "\r\n", "\n"), Member(archive, "assembly.bxt"));
   }
   EXPECT_EQ(ListTree(box.TmpRoot()), std::vector<std::string>{}) << "a temporary directory was left behind";
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "substitute.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -151,12 +153,6 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.label; }
 
-std::string Substitute(std::string text, const std::string& key, const std::string& value) {
-  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-    text.replace(at, key.size(), value);
-  }
-  return text;
-}
 
 class HostileExtractTest : public ::testing::TestWithParam<HostileCase> {};
 

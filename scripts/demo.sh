@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the library, the companion and the sample drivers,
-# and runs each sample's demo on the bundled examples.
+# Installs what is missing for it (the Linux build only), builds the library, the
+# companion and the sample drivers, and runs each sample's demo on the bundled examples.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux
-bin=build/linux/bin
+bash scripts/install-deps.sh demo
+cmake --preset demo >/dev/null
+cmake --build --preset demo
+bin=build/demo/bin
 echo
 echo "################ the translator driver"
 bash samples/translator/run-demo.sh "$bin/translator_driver"

@@ -5,9 +5,9 @@
 # Usage: scripts/test-all.sh [linux] [linux-asan] [windows] [fuzz]   (default: all four)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan windows fuzz)
+bash scripts/install-deps.sh "${presets[@]}"
 
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="

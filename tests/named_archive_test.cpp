@@ -10,7 +10,7 @@
 
 #include "QORAopUtilities.h"
 #include "named_test_support.h"
-#include "opargparser/registry.h"
+#include "opargparser/named_parser_impl.h"
 #include "test_companion.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "entry_policy.h"
 #include "extract.h"
 #include "messages.h"
-#include "registry.h"
+#include "made_directories.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ extern "C" QORX_ZIP_API int ExtractUtilFunction(const wchar_t* archivePath, wcha
 extern "C" QORX_ZIP_API int ReleaseDocument(const wchar_t* directory) {
   try {
     if (directory == nullptr) return ToInt(qorx::Report(qorx::Reason::kNullArgument, kReleaseName));
-    return ToInt(qorx::registry::Release(directory));
+    return ToInt(qorx::made_directories::Release(directory));
   } catch (...) {
     return ToInt(qorx::Report(qorx::Reason::kInternal, kReleaseName));
   }

@@ -14,8 +14,8 @@
 #include "entry_policy.h"
 #include "entry_reader.h"
 #include "extract_limits.h"
-#include "registry.h"
-#include "tempdir.h"
+#include "made_directories.h"
+#include "platform.h"
 
 namespace qorx {
 namespace {
@@ -155,7 +155,7 @@ class Extraction {
         answer.filePath.size() > policy::kMaxAnswerWideChars) {
       return Report(Reason::kNameTooLong, entries_[mainEntry].path);
     }
-    registry::Add(dir.Answer(), dir.Identity());
+    made_directories::Add(dir.Answer(), dir.Identity());
     guard.Keep();
     out = std::move(answer);
     return Status::kOk;

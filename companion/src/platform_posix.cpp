@@ -1,4 +1,4 @@
-// POSIX implementation of the extractor's platform interface (tempdir.h): everything is
+// POSIX implementation of the extractor's platform interface (platform.h): everything is
 // done through directory descriptors (openat, mkdirat, unlinkat) with O_NOFOLLOW, so no
 // path inside the temporary directory can be redirected by a link. Names are bytes; wide
 // text is their lossless decoding (common/lossless_utf8.h).
@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "lossless_utf8.h"
-#include "tempdir.h"
+#include "platform.h"
 
 namespace qorx::platform {
 namespace {

@@ -1,4 +1,4 @@
-// Windows implementation of the extractor's platform interface (tempdir.h). Names are
+// Windows implementation of the extractor's platform interface (platform.h). Names are
 // UTF-16; every call inside the temporary directory uses the long-path form ("\\?\"), so
 // answers of up to 511 characters can be made and no name is reinterpreted. Nothing is
 // ever replaced (CreateDirectoryW, CreateFileW with CREATE_NEW) and nothing is reached
@@ -9,7 +9,7 @@
 #if defined(_WIN32)
 
 // First: <windows.h> turns CreateFile into a macro, which must not rename TempDir's method.
-#include "tempdir.h"
+#include "platform.h"
 
 #include <windows.h>
 #include <bcrypt.h>

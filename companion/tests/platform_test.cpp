@@ -1,6 +1,6 @@
 // The POSIX platform layer on its own: creation through the directory handle never
 // replaces or follows anything, and removal never follows a link.
-#include "tempdir.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 

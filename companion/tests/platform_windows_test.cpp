@@ -3,7 +3,7 @@
 // point, the archive's file type, and the UTF-8 and UTF-16 conversions. Links are planted
 // as junctions, or under Wine (which makes none) as Unix links that Wine lists as reparse
 // points; a test that cannot plant one is skipped.
-#include "tempdir.h"
+#include "platform.h"
 
 #include <windows.h>
 #undef CreateFile  // TempDir::CreateFile, not the Windows macro

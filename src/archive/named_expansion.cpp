@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "opargparser/registry.h"
+#include "opargparser/named_parser_impl.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "QORAopUtilities.h"
-#include "registry.h"
+#include "named_parser_impl.h"
 
 QORAopArgParser::QORAopArgParser(int nameCount, const char* const* names, int argc, char** argv,
                                  QORAHelpCallback help, bool setUserLocale)

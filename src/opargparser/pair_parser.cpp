@@ -8,7 +8,7 @@
 #include "console.h"
 #include "messages.h"
 #include "platform/platform.h"
-#include "registry.h"
+#include "named_parser_impl.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "registry.h"
+#include "named_parser_impl.h"
 
 namespace {
 

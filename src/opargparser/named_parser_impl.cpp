@@ -1,6 +1,6 @@
-// The registry of the named-argument parser: construction, name lookup, the help and
+// The named-argument parser's implementation class: construction, name lookup, the help and
 // the release of the temporary directories.
-#include "registry.h"
+#include "named_parser_impl.h"
 
 #include <clocale>
 #include <cstring>

@@ -1,4 +1,4 @@
-// The named-argument parser's registry: the accepted names, the values captured for
+// The named-argument parser's implementation class: the accepted names, the values captured for
 // them, the found flags and the temporary directories of archive arguments.
 #pragma once
 

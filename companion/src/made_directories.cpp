@@ -1,10 +1,10 @@
 // Registry of the temporary directories made in this process, and their release.
-#include "registry.h"
+#include "made_directories.h"
 
 #include <map>
 #include <mutex>
 
-namespace qorx::registry {
+namespace qorx::made_directories {
 namespace {
 
 struct Registry {
@@ -47,4 +47,4 @@ Status Release(const std::wstring& answer) {
   }
 }
 
-}  // namespace qorx::registry
+}  // namespace qorx::made_directories

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "messages.h"
-#include "tempdir.h"
+#include "platform.h"
 
-namespace qorx::registry {
+namespace qorx::made_directories {
 
 // Records an answered directory (its exact text) with the identity it had when made.
 void Add(const std::wstring& answer, const platform::DirIdentity& identity);
@@ -18,4 +18,4 @@ void Add(const std::wstring& answer, const platform::DirIdentity& identity);
 // reason of a failure.
 Status Release(const std::wstring& answer);
 
-}  // namespace qorx::registry
+}  // namespace qorx::made_directories

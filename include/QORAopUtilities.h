@@ -29,6 +29,12 @@
 // shows its help. May be null; the parser then prints a fixed reminder instead.
 using QORAHelpCallback = void (*)();
 
+// The length of every path buffer of the library, in characters with the terminator: the
+// path members of the settings record (wide, and the narrow -iPschema), getFilename's
+// usual capacity, and each of the three buffers a driver hands to LoadZipUtilsLibrary
+// (the companion never writes more). Drivers size their own path buffers by it.
+inline constexpr std::size_t QORAOP_PATH_CHARACTERS = 512;
+
 // ---------------------------------------------------------------------------------
 // The translator parser.
 //
@@ -101,7 +107,7 @@ class QORAOP_API QORAArgParser {
   static bool isOnlyBxtDump;                    // false; set when no output file is named
   static char pszTargetUnit[20];                // "";    -ounit
   static int nb_events;                         // 0;     -nb
-  static wchar_t pszOutputInfoFile[512];        // "";    -oinfo
+  static wchar_t pszOutputInfoFile[QORAOP_PATH_CHARACTERS];  // "";    -oinfo
   static char pszSavedLocaleCTYPE[200];         // "";    saveLocaleCTYPE's slot
   static char pszInputFormat[25];               // "";    -iformat
   static bool doImportAssemblyFeature;          // false; -optAssemblyFeatures
@@ -115,23 +121,23 @@ class QORAOP_API QORAArgParser {
   static bool _translateInstancingData;         // false; -translateInstancingData
   static bool _reportGeneration;                // false; -report
   static bool _configOverride;                  // false; -config
-  static wchar_t pszInputFile[512];             // "";    -i
-  static wchar_t pszOutputFile[512];            // "";    -o, -oattribinfo
-  static wchar_t pszInputAssemInfoFile[512];    // "";    -iassemblyinfo
-  static wchar_t pszLogFile[512];               // "";    -log
-  static wchar_t pszOptionsFile[512];           // "";    -options
-  static wchar_t pszUDAFile[512];               // "";    -UDAFile
+  static wchar_t pszInputFile[QORAOP_PATH_CHARACTERS];  // "";    -i
+  static wchar_t pszOutputFile[QORAOP_PATH_CHARACTERS];  // "";    -o, -oattribinfo
+  static wchar_t pszInputAssemInfoFile[QORAOP_PATH_CHARACTERS];  // "";    -iassemblyinfo
+  static wchar_t pszLogFile[QORAOP_PATH_CHARACTERS];  // "";    -log
+  static wchar_t pszOptionsFile[QORAOP_PATH_CHARACTERS];  // "";    -options
+  static wchar_t pszUDAFile[QORAOP_PATH_CHARACTERS];  // "";    -UDAFile
   static char pszSourceUnit[20];                // "";    -iunit
   static int _combinePMIAndManufacturing;       // 0;     -combinePMIAndManufacturing
   static char* _gpDocVersionValue;              // null;  the driver's to own, never written
   static char pszRepresentation[256];           // "";    -r
-  static wchar_t pszOutputPMIInfoFile[512];     // "";    -opmiinfo
-  static wchar_t pszPSFile[512];                // "";    -psread
-  static char pszInputPschema[512];             // "";    -iPschema
-  static wchar_t pszTranslateViewName[512];     // "";    -TranslateViewName
-  static wchar_t pszInputOutputListFile[512];   // "";    -L
-  static wchar_t pszReportFilePath[512];        // "";    -report
-  static wchar_t pszConfigFolderPath[512];      // "";    -config
+  static wchar_t pszOutputPMIInfoFile[QORAOP_PATH_CHARACTERS];  // "";    -opmiinfo
+  static wchar_t pszPSFile[QORAOP_PATH_CHARACTERS];  // "";    -psread
+  static char pszInputPschema[QORAOP_PATH_CHARACTERS];  // "";    -iPschema
+  static wchar_t pszTranslateViewName[QORAOP_PATH_CHARACTERS];  // "";    -TranslateViewName
+  static wchar_t pszInputOutputListFile[QORAOP_PATH_CHARACTERS];  // "";    -L
+  static wchar_t pszReportFilePath[QORAOP_PATH_CHARACTERS];  // "";    -report
+  static wchar_t pszConfigFolderPath[QORAOP_PATH_CHARACTERS];  // "";    -config
 
  private:
   friend class QORAArgParserTestPeer;  // the library's own tests

@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -14,9 +15,16 @@ namespace {
 constexpr std::size_t kFirstBufferCharacters = 256;
 constexpr std::size_t kMaxBufferCharacters = std::size_t{1} << 24;
 
+std::atomic<std::size_t> outputEvents{0};
+
 }  // namespace
 
+std::size_t OutputEvents() { return outputEvents.load(std::memory_order_relaxed); }
+
+void NoteHelpShown() { outputEvents.fetch_add(1, std::memory_order_relaxed); }
+
 void Print(const wchar_t* format, ...) {
+  outputEvents.fetch_add(1, std::memory_order_relaxed);
   std::vector<wchar_t> buffer(kFirstBufferCharacters);
   for (;;) {
     va_list args;
@@ -35,6 +43,7 @@ void Print(const wchar_t* format, ...) {
 }
 
 void PrintNarrow(platform::Stream stream, const char* format, ...) {
+  outputEvents.fetch_add(1, std::memory_order_relaxed);
   va_list args;
   va_start(args, format);
   va_list copy;

@@ -2,7 +2,7 @@
 qora_add_gtest(platform_test SOURCES platform_test.cpp)
 qora_register_test(platform platform_test)
 
-qora_add_gtest(file_utils_test SOURCES file_utils_test.cpp settings_record_test.cpp)
+qora_add_gtest(file_utils_test SOURCES file_utils_test.cpp narrow_conversion_test.cpp settings_record_test.cpp)
 qora_register_test(file_utils file_utils_test)
 
 qora_add_gtest(bridge_test SOURCES bridge_test.cpp)

@@ -1,7 +1,10 @@
 // The translator parser's archive fallback, run by ctest twice: with the recording test
 // companion on the library search path (TranslatorArchive.*) and with none
 // (TranslatorArchiveAbsent.*).
+#include <pthread.h>
+
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +131,42 @@ TEST_F(TranslatorArchive, ArgumentsBeforeThePairAreParsedTwiceAndThoseAfterItOnc
   EXPECT_STREQ(S::pszInputFile, L"a.zip.main.bxt");
 }
 
+TEST_F(TranslatorArchive, EachFurtherPairRepeatsTheMessagesBeforeIt) {
+  // Every parse goes over everything before its archive pair again: -optUnit 1 speaks
+  // and shows the help once in each parse that reaches it.
+  const std::string unitMessage =
+      "\n-optUnit value provided 1 is wrong, it should be between 2 to 13 as given in the help.\nHELP\n";
+  const struct {
+    const char* name;
+    Args arguments;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"nothing to say", {L"-iformat", L"STEP", L"-iZip", L"a.zip", L"-iZip", L"b.zip", L"-o", L"out.bxt"}, 0, ""},
+      {"a message between the pairs: in the second and third parse",
+       {L"-iformat", L"STEP", L"-iZip", L"a.zip", L"-optUnit", L"1", L"-iZip", L"b.zip", L"-o", L"out.bxt"}, 1,
+       unitMessage + unitMessage},
+      {"a message before both pairs: in each of the three parses",
+       {L"-optUnit", L"1", L"-iZip", L"a.zip", L"-iformat", L"STEP", L"-iZip", L"b.zip", L"-o", L"out.bxt"}, 1,
+       unitMessage + unitMessage + unitMessage},
+      {"a message after the last pair: in the third parse only",
+       {L"-iformat", L"STEP", L"-iZip", L"a.zip", L"-iZip", L"b.zip", L"-optUnit", L"1", L"-o", L"out.bxt"}, 1,
+       unitMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshSettings();
+    qora::test::ClearCompanionCalls();
+    const Parsed parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.status, c.status);
+    EXPECT_EQ(parsed.out, c.out);
+    EXPECT_STREQ(S::pszInputFile, L"b.zip.main.bxt");
+    EXPECT_STREQ(S::pszInputFormat, "STEP");
+    EXPECT_STREQ(S::pszOutputFile, L"out.bxt");
+    EXPECT_EQ(Extractions().size(), 2u);
+  }
+}
+
 TEST_F(TranslatorArchive, TheInnerParseMakesItsOwnRequiredFileCheck) {
   // The answer fills the input; the output is missing: the help, once.
   const Parsed parsed = Parse({L"-iZip", L"a.zip"});
@@ -172,6 +211,53 @@ TEST_F(TranslatorArchive, TwoArchivePairsRecordTwoDirectoriesReleasedInCommandLi
   const auto releases = Releases();
   ASSERT_EQ(releases.size(), 2u);
   EXPECT_EQ(DirectoryNumber(releases[1]), DirectoryNumber(releases[0]) + 1) << "first extracted, first released";
+}
+
+// Runs body on a thread whose whole stack is stackBytes; true when it ran to its end.
+bool RunOnStackOf(std::size_t stackBytes, const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  pthread_t thread;
+  auto run = [](void* work) -> void* {
+    (*static_cast<const std::function<void()>*>(work))();
+    return nullptr;
+  };
+  const bool started = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)) == 0;
+  pthread_attr_destroy(&attributes);
+  return started && pthread_join(thread, nullptr) == 0;
+}
+
+TEST_F(TranslatorArchive, ThousandsOfPairsAreExpandedInOrderOnASmallStack) {
+  // Each pair is expanded and the whole vector parsed again, as many times as there are
+  // pairs; neither the stack nor a copy of the vector may grow with each expansion.
+  constexpr int kPairs = 3000;
+  constexpr std::size_t kStackBytes = 512 * 1024;
+  Args arguments = {L"-o", L"out.bxt"};
+  for (int i = 0; i < kPairs; ++i) {
+    arguments.push_back(L"-iZip");
+    arguments.push_back(L"a" + std::to_wstring(i) + L".zip");
+  }
+  Parsed parsed;
+  {
+    QORAArgParser parser(HelpMarker);
+    ASSERT_TRUE(RunOnStackOf(kStackBytes, [&] { parsed = ParseWith(parser, arguments); }));
+    EXPECT_EQ(parsed.status, 0);
+    EXPECT_EQ(parsed.out, "");
+    EXPECT_STREQ(S::pszInputFile, (L"a" + std::to_wstring(kPairs - 1) + L".zip.main.bxt").c_str());
+    EXPECT_EQ(Peer::TempDirectoryCount(parser), static_cast<std::size_t>(kPairs));
+    const auto extractions = Extractions();
+    ASSERT_EQ(extractions.size(), static_cast<std::size_t>(kPairs));
+    for (int i = 0; i < kPairs; ++i) {
+      ASSERT_EQ(extractions[static_cast<std::size_t>(i)].path, L"a" + std::to_wstring(i) + L".zip") << i;
+    }
+    EXPECT_TRUE(Releases().empty());
+  }
+  const auto releases = Releases();
+  ASSERT_EQ(releases.size(), static_cast<std::size_t>(kPairs));
+  for (std::size_t i = 1; i < releases.size(); ++i) {
+    ASSERT_EQ(DirectoryNumber(releases[i]), DirectoryNumber(releases[i - 1]) + 1) << "first extracted, first released";
+  }
 }
 
 TEST_F(TranslatorArchive, EachGetArgsExtractsAgainIntoANewDirectory) {

@@ -14,7 +14,8 @@ namespace qora::archive {
 namespace {
 
 constexpr std::size_t kFileNameBytes = 256;
-constexpr std::size_t kLoadMessageBytes = 512;
+// The fixed text of the load message and the file name.
+constexpr std::size_t kLoadMessageBytes = 2 * kFileNameBytes;
 
 }  // namespace
 

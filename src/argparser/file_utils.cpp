@@ -1,7 +1,5 @@
-// The free functions drivers share: text or binary by extension, opening by wide name,
-// the saved-locale slot, the bounded file-name copy and the library's marker.
-#include <clocale>
-#include <cstring>
+// The file functions drivers share: text or binary by extension, opening by wide name,
+// and the bounded file-name copy.
 #include <cwchar>
 
 #include "QORAopUtilities.h"
@@ -13,8 +11,6 @@ namespace {
 
 // Extensions of binary files; every other name is a text file.
 constexpr const wchar_t* kBinaryExtensions[] = {L".bxb", L".abxb"};
-
-constexpr std::size_t kSavedLocaleBytes = sizeof(QORAArgParser::pszSavedLocaleCTYPE);
 
 }  // namespace
 
@@ -35,18 +31,6 @@ FILE* OpenFile(const wchar_t* fileName, bool forReading) {
   return qora::platform::OpenWide(fileName, mode);
 }
 
-void saveLocaleCTYPE() {
-  std::memset(QORAArgParser::pszSavedLocaleCTYPE, 0, kSavedLocaleBytes);
-  const char* name = std::setlocale(LC_CTYPE, nullptr);
-  if (name != nullptr && std::strlen(name) < kSavedLocaleBytes) {
-    std::strcpy(QORAArgParser::pszSavedLocaleCTYPE, name);
-  }
-}
-
-void restoreSavedLocale() {
-  if (QORAArgParser::pszSavedLocaleCTYPE[0] != '\0') std::setlocale(LC_CTYPE, QORAArgParser::pszSavedLocaleCTYPE);
-}
-
 extern "C" int getFilename(const wchar_t* source, wchar_t* dest, std::size_t capacity) {
   if (source == nullptr || dest == nullptr) return 1;
   const std::size_t length = std::wcslen(source);
@@ -59,5 +43,3 @@ extern "C" int getFilename(const wchar_t* source, wchar_t* dest, std::size_t cap
   std::wmemcpy(dest, source, length);
   return 0;
 }
-
-extern "C" int HALVERN_ZEB2_INTERNAL_QORAopUtilities() { return 1; }

@@ -15,18 +15,23 @@ namespace qora::argparser {
 
 namespace m = qora::messages;
 
-inline constexpr std::size_t kFormatLimit = 25;
-inline constexpr std::size_t kUnitLimit = 20;
-inline constexpr std::size_t kRepresentationLimit = 256;
-inline constexpr std::size_t kInputSchemaLimit = 512;
+// Each limit is the size of the member the form converts into: a value of that many
+// wide characters or more is refused.
+inline constexpr std::size_t kFormatLimitWideChars = sizeof(QORAArgParser::pszInputFormat);
+inline constexpr std::size_t kUnitLimitWideChars = sizeof(QORAArgParser::pszTargetUnit);
+inline constexpr std::size_t kRepresentationLimitWideChars = sizeof(QORAArgParser::pszRepresentation);
+inline constexpr std::size_t kInputSchemaLimitWideChars = sizeof(QORAArgParser::pszInputPschema);
+static_assert(kFormatLimitWideChars == 25 && kUnitLimitWideChars == 20 && kRepresentationLimitWideChars == 256 &&
+                  kInputSchemaLimitWideChars == QORAOP_PATH_CHARACTERS,
+              "the limits of the narrow forms");
 
-const NarrowForm kInputFormatForm = {kFormatLimit, m::kInputFormatTooLong, m::kInputFormatInvalid, false};
-const NarrowForm kOutputFormatForm = {kFormatLimit, nullptr, m::kOutputFormatInvalid, false};
-const NarrowForm kTargetUnitForm = {kUnitLimit, m::kTargetUnitTooLong, m::kTargetUnitInvalid, false};
-const NarrowForm kSourceUnitForm = {kUnitLimit, m::kSourceUnitTooLong, m::kSourceUnitInvalid, false};
-const NarrowForm kRepresentationForm = {kRepresentationLimit, m::kRepresentationTooLong, m::kRepresentationInvalid,
+const NarrowForm kInputFormatForm = {kFormatLimitWideChars, m::kInputFormatTooLong, m::kInputFormatInvalid, false};
+const NarrowForm kOutputFormatForm = {kFormatLimitWideChars, nullptr, m::kOutputFormatInvalid, false};
+const NarrowForm kTargetUnitForm = {kUnitLimitWideChars, m::kTargetUnitTooLong, m::kTargetUnitInvalid, false};
+const NarrowForm kSourceUnitForm = {kUnitLimitWideChars, m::kSourceUnitTooLong, m::kSourceUnitInvalid, false};
+const NarrowForm kRepresentationForm = {kRepresentationLimitWideChars, m::kRepresentationTooLong, m::kRepresentationInvalid,
                                         false};
-const NarrowForm kInputSchemaForm = {kInputSchemaLimit, m::kInputSchemaTooLong, m::kInputSchemaInvalid, true};
+const NarrowForm kInputSchemaForm = {kInputSchemaLimitWideChars, m::kInputSchemaTooLong, m::kInputSchemaInvalid, true};
 
 namespace {
 
@@ -49,16 +54,16 @@ bool CopyAscii(const wchar_t* value, std::size_t length, char* dest) {
 int ConvertBounded(const wchar_t* value, char* dest, std::size_t destSize, const NarrowForm& form) {
   if (value == nullptr || dest == nullptr) return 1;
   const std::size_t length = std::wcslen(value);
-  if (length >= form.limit || length >= destSize) {
+  if (length >= form.limitWideChars || length >= destSize) {
     if (form.lengthMessage != nullptr) {
-      console::Print(form.lengthMessage, value, static_cast<std::ptrdiff_t>(length), static_cast<int>(form.limit));
+      console::Print(form.lengthMessage, value, static_cast<std::ptrdiff_t>(length), static_cast<int>(form.limitWideChars));
     }
     return 1;
   }
   std::memset(dest, 0, destSize);
   saveLocaleCTYPE();
   const bool converted = IsAscii(value, length) ? CopyAscii(value, length, dest)
-                                                : platform::NarrowUnderCLocale(dest, value, std::min(form.limit, destSize));
+                                                : platform::NarrowUnderCLocale(dest, value, std::min(form.limitWideChars, destSize));
   if (form.setsInputSchemaFlag) QORAArgParser::isPSchemaSet = true;
   if (!converted) {
     console::Print(form.invalidMessage, value);

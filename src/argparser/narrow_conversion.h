@@ -6,10 +6,10 @@
 
 namespace qora::argparser {
 
-// One form of the conversion: its limit in characters, its two messages (a null length
+// One form of the conversion: its limit in wide characters, its two messages (a null length
 // message makes the length failure silent) and whether it marks the input schema as set.
 struct NarrowForm {
-  std::size_t limit;
+  std::size_t limitWideChars;
   const wchar_t* lengthMessage;
   const wchar_t* invalidMessage;
   bool setsInputSchemaFlag;

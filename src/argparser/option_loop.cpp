@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <cwchar>
 #include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "QORAopUtilities.h"
-#include "archive/translator_expansion.h"
+#include "archive/archive_expansion.h"
+#include "archive/temporary_directories.h"
 #include "console.h"
 #include "messages.h"
 #include "narrow_conversion.h"
@@ -22,11 +26,11 @@ using S = QORAArgParser;
 
 // Every wide path member of the settings record, and the view name, holds this many wide
 // characters, terminator included.
-constexpr std::size_t kWideBufferCharacters = 512;
+constexpr std::size_t kWideBufferCharacters = QORAOP_PATH_CHARACTERS;
 
 // What an option takes from the command line and where it goes.
 enum class ValueKind : unsigned char {
-  None,      // a flag: no value (a switch rule)
+  Flag,      // no value (a switch rule)
   Path,      // getFilename into a wide buffer
   WideName,  // the same copy, with the view-name message
   Text,      // the bounded narrow conversion into a narrow buffer
@@ -77,7 +81,7 @@ constexpr OptionRow Integer(const wchar_t (&text)[N], int& member) {
 }
 template <std::size_t N>
 constexpr OptionRow Flag(const wchar_t (&text)[N], const ap::SwitchRule& rule) {
-  return {text, N - 1, ValueKind::None, false, nullptr, nullptr, 0, nullptr, nullptr, &rule, Extra::None};
+  return {text, N - 1, ValueKind::Flag, false, nullptr, nullptr, 0, nullptr, nullptr, &rule, Extra::None};
 }
 template <std::size_t N>
 constexpr OptionRow Switch(const wchar_t (&text)[N], const ap::SwitchRule& rule, bool ignoreCase = false) {
@@ -249,51 +253,112 @@ int ApplyValue(const OptionRow& row, const wchar_t* value, const QORAArgParser& 
       return 0;
     case ValueKind::Switch:
       return ap::ApplySwitch(*row.rule, value, parser);
-    case ValueKind::None:
+    case ValueKind::Flag:
       break;
   }
   return 0;
 }
 
+// Each of the three buffers of one archive extraction, in wide characters.
+constexpr std::size_t kArchiveBufferWideChars = QORAOP_PATH_CHARACTERS;
+
+// The vector the option loop runs over: the caller's entries (only read, never released
+// here), with the archive pairs replaced by the companion's answers, which it owns. One
+// copy of the caller's pointers, made at the first replacement; like the caller's vector
+// it ends with a null entry.
+class RebuiltVector {
+ public:
+  RebuiltVector(int count, wchar_t** original) : count_(count), original_(original) {}
+  wchar_t** Entries() { return entries_.empty() ? original_ : entries_.data(); }
+  void Replace(int position, std::unique_ptr<wchar_t[]> text) {
+    if (entries_.empty()) {
+      const auto count = static_cast<std::size_t>(count_);
+      entries_.assign(original_, original_ + count);
+      entries_.push_back(nullptr);
+      owned_.resize(count);
+    }
+    const auto at = static_cast<std::size_t>(position);
+    entries_[at] = text.get();
+    owned_[at] = std::move(text);  // an answer replaced in its turn is released here
+  }
+
+ private:
+  int count_;
+  wchar_t** original_;
+  std::vector<wchar_t*> entries_;
+  std::vector<std::unique_ptr<wchar_t[]>> owned_;
+};
+
 }  // namespace
 
 int QORAArgParser::ParseConvertedArgs(int count, wchar_t** wideArgv) {
-  if (validateArgCount(count) != 0) return 1;
-  int status = 0;
-  int i = 1;
-  while (i < count) {
-    const wchar_t* argument = wideArgv[i];
-    const OptionRow* row = FindOption(argument);
-    const bool isLast = i + 1 >= count;
-    if (row == nullptr) {
-      const qora::archive::ArchiveForm form = qora::archive::TranslatorArchiveForm(argument);
-      if (form == qora::archive::ArchiveForm::None) {
-        qora::console::Print(qora::messages::kInvalidArgument, argument);
-        return 1;  // nothing after it is looked at, and no required-file check
+  // Each archive pair is replaced by the companion's answer and the whole vector is then
+  // parsed again from the start, its result the result of the call: a further archive
+  // pair is expanded by that parse in the same way. Done here as a loop over one rebuilt
+  // vector, so that memory stays linear and the stack flat in the number of pairs.
+  RebuiltVector vector(count, wideArgv);
+  // Where a pass may start, and the statuses it starts with: see the end of the loop.
+  int resumeAt = 1;
+  int resumeStatus = 0;
+  for (;;) {
+    if (validateArgCount(count) != 0) return 1;
+    wchar_t** const argv = vector.Entries();
+    const std::size_t outputBefore = qora::console::OutputEvents();
+    int status = resumeStatus;
+    int archiveAt = 0;  // the position of an archive word to expand, when not 0
+    qora::archive::ArchiveForm form = qora::archive::ArchiveForm::None;
+    int i = resumeAt;
+    while (i < count) {
+      const wchar_t* argument = argv[i];
+      const OptionRow* row = FindOption(argument);
+      const bool isLast = i + 1 >= count;
+      if (row == nullptr) {
+        form = qora::archive::TranslatorArchiveForm(argument);
+        if (form == qora::archive::ArchiveForm::None) {
+          qora::console::Print(qora::messages::kInvalidArgument, argument);
+          return 1;  // nothing after it is looked at, and no required-file check
+        }
+        if (isLast) {  // an archive word without its archive: the missing-value rule
+          printHelp();
+          status = 1;
+          break;
+        }
+        archiveAt = i;  // this pass goes no further, and its statuses are not kept
+        break;
       }
-      if (isLast) {  // an archive word without its archive: the missing-value rule
+      if (row->kind == ValueKind::Flag) {
+        ap::ApplySwitch(*row->rule, nullptr, *this);
+        i += 1;
+        continue;
+      }
+      if (isLast) {  // the missing-value rule
         printHelp();
         status = 1;
         break;
       }
-      // The expansion parses the rebuilt vector from the start; its result is the
-      // result of this call, and this loop goes no further.
-      auto parseAgain = [this](int n, wchar_t** v) { return ParseConvertedArgs(n, v); };
-      return qora::archive::ExpandTranslatorArchive(count, wideArgv, i, form, tempDirectories_,
-                                                    qora::archive::InnerParse(parseAgain));
+      status |= ApplyValue(*row, argv[i + 1], *this);
+      i += 2;
     }
-    if (row->kind == ValueKind::None) {
-      ap::ApplySwitch(*row->rule, nullptr, *this);
-      i += 1;
-      continue;
-    }
-    if (isLast) {  // the missing-value rule
-      printHelp();
-      status = 1;
-      break;
-    }
-    status |= ApplyValue(*row, wideArgv[i + 1], *this);
-    i += 2;
+    if (archiveAt == 0) return status | validateRequiredFilenames();
+
+    qora::archive::ArchiveAnswer answer;
+    const int extracted =
+        qora::archive::ExtractArchive(argv[archiveAt + 1], form, kArchiveBufferWideChars, answer);
+    if (extracted != 0) return extracted;  // nothing recorded, no required-file check
+    // Recorded before the next pass: the directory is this parser's from now on,
+    // whatever that pass makes of the answer.
+    qora::archive::RecordDirectory(tempDirectories_, qora::archive::CompactCopy(answer.directory.get()));
+    vector.Replace(archiveAt, qora::archive::CompactCopy(answer.optionWord.get()));
+    vector.Replace(archiveAt + 1, qora::archive::CompactCopy(answer.file.get()));
+
+    // The next pass goes over everything before the archive word again. When nothing came
+    // out of that stretch (no message, no help), going over it again would only store the
+    // same values in the same members, silently, with the same statuses: the next pass
+    // then starts at the expanded pair with those statuses, which keeps many pairs
+    // linear. Otherwise it starts from the beginning, so that every message and help of
+    // the stretch appears again, as it must.
+    const bool silent = qora::console::OutputEvents() == outputBefore;
+    resumeAt = silent ? archiveAt : 1;
+    resumeStatus = silent ? status : 0;
   }
-  return status | validateRequiredFilenames();
 }

@@ -3,13 +3,14 @@
 #include <cwchar>
 
 #include "QORAopUtilities.h"
+#include "archive/temporary_directories.h"
 #include "console.h"
 #include "messages.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The input file's extension decides its kind; kUnchanged leaves that setting alone.
+// The input file's extension decides its kind; kKeepsFileType leaves that setting alone.
 struct InputKindRow {
   const wchar_t* extension;
   bool textMode;
@@ -17,12 +18,12 @@ struct InputKindRow {
   int genericFileType;
 };
 
-constexpr int kUnchanged = -2;
+constexpr int kKeepsFileType = -2;
 
 constexpr InputKindRow kInputKinds[] = {
-    {L".bxt", true, 0, kUnchanged},          {L".bxb", false, 0, kUnchanged},
-    {L".abxt", true, 1, kUnchanged},         {L".abxb", false, 1, kUnchanged},
-    {L".x_t", true, kUnchanged, 0},          {L".x_b", false, kUnchanged, 0},
+    {L".bxt", true, 0, kKeepsFileType},          {L".bxb", false, 0, kKeepsFileType},
+    {L".abxt", true, 1, kKeepsFileType},         {L".abxb", false, 1, kKeepsFileType},
+    {L".x_t", true, kKeepsFileType, 0},          {L".x_b", false, kKeepsFileType, 0},
 };
 
 }  // namespace
@@ -37,13 +38,7 @@ QORAArgParser& QORAArgParser::operator=(const QORAArgParser& other) {
   return *this;
 }
 
-QORAArgParser::~QORAArgParser() {
-  for (auto& directory : tempDirectories_) {
-    RemoveTempDirectory(directory.get());
-    directory.reset();
-  }
-  tempDirectories_.clear();
-}
+QORAArgParser::~QORAArgParser() { qora::archive::ReleaseDirectories(tempDirectories_); }
 
 int QORAArgParser::GetArgs(int, char*[]) {
   int count = 0;
@@ -56,6 +51,7 @@ int QORAArgParser::GetArgs(int, char*[]) {
 }
 
 bool QORAArgParser::printHelp() const {
+  qora::console::NoteHelpShown();
   if (help_ != nullptr) {
     help_();
     return true;
@@ -102,8 +98,8 @@ int QORAArgParser::validateRequiredFilenames() {
   for (const InputKindRow& row : kInputKinds) {
     if (std::wcscmp(dot, row.extension) != 0) continue;
     _g_FileTextMode = row.textMode;
-    if (row.brixFileType != kUnchanged) _g_BrixFileType = row.brixFileType;
-    if (row.genericFileType != kUnchanged) _g_GenericFileType = row.genericFileType;
+    if (row.brixFileType != kKeepsFileType) _g_BrixFileType = row.brixFileType;
+    if (row.genericFileType != kKeepsFileType) _g_GenericFileType = row.genericFileType;
     break;
   }
   return result;

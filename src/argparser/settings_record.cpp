@@ -35,7 +35,7 @@ bool QORAArgParser::AssemblyXML = false;
 bool QORAArgParser::isOnlyBxtDump = false;
 char QORAArgParser::pszTargetUnit[20] = {};
 int QORAArgParser::nb_events = 0;
-wchar_t QORAArgParser::pszOutputInfoFile[512] = {};
+wchar_t QORAArgParser::pszOutputInfoFile[QORAOP_PATH_CHARACTERS] = {};
 char QORAArgParser::pszSavedLocaleCTYPE[200] = {};
 char QORAArgParser::pszInputFormat[25] = {};
 bool QORAArgParser::doImportAssemblyFeature = false;
@@ -49,27 +49,28 @@ bool QORAArgParser::_translateBrixGeomByImport = false;
 bool QORAArgParser::_translateInstancingData = false;
 bool QORAArgParser::_reportGeneration = false;
 bool QORAArgParser::_configOverride = false;
-wchar_t QORAArgParser::pszInputFile[512] = {};
-wchar_t QORAArgParser::pszOutputFile[512] = {};
-wchar_t QORAArgParser::pszInputAssemInfoFile[512] = {};
-wchar_t QORAArgParser::pszLogFile[512] = {};
-wchar_t QORAArgParser::pszOptionsFile[512] = {};
-wchar_t QORAArgParser::pszUDAFile[512] = {};
+wchar_t QORAArgParser::pszInputFile[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszOutputFile[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszInputAssemInfoFile[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszLogFile[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszOptionsFile[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszUDAFile[QORAOP_PATH_CHARACTERS] = {};
 char QORAArgParser::pszSourceUnit[20] = {};
 int QORAArgParser::_combinePMIAndManufacturing = 0;
 char* QORAArgParser::_gpDocVersionValue = nullptr;
 char QORAArgParser::pszRepresentation[256] = {};
-wchar_t QORAArgParser::pszOutputPMIInfoFile[512] = {};
-wchar_t QORAArgParser::pszPSFile[512] = {};
-char QORAArgParser::pszInputPschema[512] = {};
-wchar_t QORAArgParser::pszTranslateViewName[512] = {};
-wchar_t QORAArgParser::pszInputOutputListFile[512] = {};
-wchar_t QORAArgParser::pszReportFilePath[512] = {};
-wchar_t QORAArgParser::pszConfigFolderPath[512] = {};
+wchar_t QORAArgParser::pszOutputPMIInfoFile[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszPSFile[QORAOP_PATH_CHARACTERS] = {};
+char QORAArgParser::pszInputPschema[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszTranslateViewName[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszInputOutputListFile[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszReportFilePath[QORAOP_PATH_CHARACTERS] = {};
+wchar_t QORAArgParser::pszConfigFolderPath[QORAOP_PATH_CHARACTERS] = {};
 
 // The layout the public header promises drivers.
 static_assert(sizeof(bool) == 1 && sizeof(int) == 4, "bool is one byte, int 32 bits");
-static_assert(sizeof(QORAArgParser::pszInputFile) == 512 * sizeof(wchar_t), "wide paths hold 512 characters");
+static_assert(sizeof(QORAArgParser::pszInputFile) == QORAOP_PATH_CHARACTERS * sizeof(wchar_t),
+              "the wide paths hold QORAOP_PATH_CHARACTERS characters");
 
 namespace qora::settings {
 

@@ -67,10 +67,11 @@ static_assert(kLastUnit == 13, "-optUnit numbers run from 2 to 13");
 static_assert(EveryUnitNameFits(), "every unit name fits outputFileUnitName with its terminator");
 
 // -useFilePtrConst refuses values of this many wide characters or more.
-constexpr std::size_t kBoolLengthLimit = 6;
+constexpr std::size_t kBoolValueLimitWideChars = 6;
 
-// What "any other value" of a rule does when it must leave the member as it was.
-constexpr int kUnchanged = INT_MIN;
+// The "any other value" of a rule that leaves its member as it was (no stored number
+// can be INT_MIN: the vocabularies store 0 to 2 and -optUnit's numbers).
+constexpr int kStoresNothing = INT_MIN;
 
 }  // namespace
 
@@ -87,7 +88,7 @@ struct SwitchRule {
   bool* flag;         // the member of a boolean rule (stores value != 0), or null
   int* number;        // the member of a numeric rule, or null
   Choice choices[3];  // the vocabulary; unused entries have no family
-  int otherwise;      // what any other value stores (a flag always stores it), or kUnchanged
+  int otherwise;      // what any other value stores (a flag always stores it), or kStoresNothing
   bool ignoreCase;    // the words are compared without regard to letter case
 };
 
@@ -108,7 +109,7 @@ int Decide(const SwitchRule& rule, const wchar_t* value) {
 }
 
 void Store(const SwitchRule& rule, int value) {
-  if (value == kUnchanged) return;
+  if (value == kStoresNothing) return;
   if (rule.flag != nullptr) *rule.flag = value != 0;
   if (rule.number != nullptr) *rule.number = value;
 }
@@ -126,9 +127,9 @@ int ApplyWords(const SwitchRule& rule, const wchar_t* value, const QORAArgParser
 // -useFilePtrConst: the vocabulary, after a length check of its own.
 int ApplyBoundedWords(const SwitchRule& rule, const wchar_t* value, const QORAArgParser& parser) {
   const std::size_t length = std::wcslen(value);
-  if (length >= kBoolLengthLimit) {
+  if (length >= kBoolValueLimitWideChars) {
     console::Print(messages::kBoolTooLong, value, static_cast<std::ptrdiff_t>(length),
-                   static_cast<int>(kBoolLengthLimit));
+                   static_cast<int>(kBoolValueLimitWideChars));
     return 1;
   }
   return ApplyWords(rule, value, parser);
@@ -167,14 +168,14 @@ const SwitchRule kFlattenManufacturingFeatures = {
     ApplyWords, nullptr, &S::FlattenManufacturingFeatures, {{&kFalseWords, 0}, {&kTrueWords, 1}}, 2, false};
 const SwitchRule kThreadFeatures = {ApplyWords, &S::dumpThreadFeatures, nullptr, {{&kFalseWords, 0}}, 1, false};
 const SwitchRule kAssemblyFeatures = {
-    ApplyWords, &S::doImportAssemblyFeature, nullptr, {{&kTrueWords, 1}}, kUnchanged, false};
-const SwitchRule kUnit = {ApplyUnit, nullptr, nullptr, {}, kUnchanged, false};
+    ApplyWords, &S::doImportAssemblyFeature, nullptr, {{&kTrueWords, 1}}, kStoresNothing, false};
+const SwitchRule kUnit = {ApplyUnit, nullptr, nullptr, {}, kStoresNothing, false};
 const SwitchRule kAssemblyXML = {ApplyWords, &S::AssemblyXML, nullptr, {{&kTrueWords, 1}}, 0, false};
 const SwitchRule kInfoMode = {ApplyWords,
                               nullptr,
                               &S::dumpModeInfo,
                               {{&kPmiAndDisplay, 0}, {&kDisplayOnly, 1}, {&kPmiOnly, 2}},
-                              kUnchanged,
+                              kStoresNothing,
                               true};
 const SwitchRule kReadNonVisibleLayers = {ApplyWords, &S::isReadNonVisibleLayers, nullptr, {{&kTrueWords, 1}}, 0,
                                           false};
@@ -186,7 +187,7 @@ const SwitchRule kCombinePMIAndManufacturing = {
 const SwitchRule kDumpLeaderTailPoint = {ApplyWords, &S::_g_dumpLeaderTailPoint, nullptr, {{&kTrueWords, 1}}, 0,
                                          false};
 const SwitchRule kCompareMode = {
-    ApplyWords, nullptr, &S::_gCompareMode, {{&kOne, 1}, {&kZero, 0}}, kUnchanged, false};
+    ApplyWords, nullptr, &S::_gCompareMode, {{&kOne, 1}, {&kZero, 0}}, kStoresNothing, false};
 const SwitchRule kUseFilePtrConst = {
     ApplyBoundedWords, &S::useFilePtrConstuctor, nullptr, {{&kCapitalTrue, 1}}, 0, false};
 const SwitchRule kCSharpMode = {

@@ -52,13 +52,7 @@ bool QORAopArgParserImpl::Help() const {
   return false;
 }
 
-void QORAopArgParserImpl::ReleaseTemporaryDirectories() {
-  for (auto& directory : temporaryDirectories_) {
-    RemoveTempDirectory(directory.get());
-    directory.reset();
-  }
-  temporaryDirectories_.clear();
-}
+void QORAopArgParserImpl::ReleaseTemporaryDirectories() { qora::archive::ReleaseDirectories(temporaryDirectories_); }
 
 int QORAopArgParserImpl::FoundPosition(const char* name) const {
   int position = -1;

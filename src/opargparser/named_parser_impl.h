@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QORAopUtilities.h"
+#include "archive/temporary_directories.h"
 
 class QORAopArgParserImpl {
  public:
@@ -34,7 +35,7 @@ class QORAopArgParserImpl {
   bool Help() const;
 
   // Extracts an archive through the companion and fills the option that the answered
-  // option word names; moves valuePosition back by two. False, valuePosition unchanged,
+  // option word names; moves valuePosition back by two (archive_argument.cpp). False, valuePosition unchanged,
   // when the extraction fails (nothing recorded) or the answered word is not a
   // registered name (the directory stays recorded).
   bool ExpandArchiveArgument(const wchar_t* archivePath, int& valuePosition, bool withPathChange);
@@ -66,7 +67,7 @@ class QORAopArgParserImpl {
   std::vector<std::wstring> wideValues_;
   std::vector<unsigned char> found_;
   QORAHelpCallback help_;
-  std::vector<std::unique_ptr<wchar_t[]>> temporaryDirectories_;
+  qora::archive::TemporaryDirectoryList temporaryDirectories_;
   // Name to its first registered position; the keys view the strings of names_, which
   // never move after construction.
   std::unordered_map<std::string_view, int> firstPosition_;

@@ -3,8 +3,8 @@
 // vector at the same position; unregistered archive names go to the archive expansion.
 #include <cstring>
 #include <string>
-#include <string_view>
 
+#include "archive/archive_expansion.h"
 #include "console.h"
 #include "messages.h"
 #include "platform/platform.h"
@@ -13,15 +13,6 @@
 namespace {
 
 constexpr const char* kHelpArgument = "-h";
-constexpr std::string_view kArchiveSuffix = "Zip";
-// The shortest unregistered name taken as an archive form: the suffix and one more.
-constexpr std::size_t kMinArchiveNameCharacters = 4;
-constexpr const char* kArchiveWithPathChangeName = "iZipWithPathChange";
-
-bool IsPlainArchiveName(std::string_view name) {
-  return name.size() >= kMinArchiveNameCharacters &&
-         name.compare(name.size() - kArchiveSuffix.size(), kArchiveSuffix.size(), kArchiveSuffix) == 0;
-}
 
 // The process's wide argument vector, obtained once for the whole parse.
 class WideArguments {
@@ -80,12 +71,10 @@ bool QORAopArgParserImpl::Parse(int argc, char** argv) {
       k -= 2;
       continue;
     }
-    bool expanded = false;
-    if (IsPlainArchiveName(name)) {
-      expanded = ExpandArchiveArgument(wide.At(k, argv[k]).c_str(), k, false);
-    } else if (std::strcmp(name, kArchiveWithPathChangeName) == 0) {
-      expanded = ExpandArchiveArgument(wide.At(k, argv[k]).c_str(), k, true);
-    }
+    const qora::archive::ArchiveForm form = qora::archive::NamedArchiveForm(name);
+    const bool expanded = form != qora::archive::ArchiveForm::None &&
+                          ExpandArchiveArgument(wide.At(k, argv[k]).c_str(), k,
+                                                form == qora::archive::ArchiveForm::WithPathChange);
     if (!expanded) {
       Help();
       return false;

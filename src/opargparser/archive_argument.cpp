@@ -1,24 +1,21 @@
-// The archive expansion of the named-argument parser: the companion extracts the archive
-// and answers with an option word and a file; the registered name that the word gives
-// takes the file as its value.
+// The named-argument parser's archive argument: the companion extracts the archive and
+// answers with an option word and a file; the registered name that the word gives takes
+// the file as its value.
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "opargparser/named_parser_impl.h"
+#include "archive/archive_expansion.h"
+#include "archive/temporary_directories.h"
+#include "named_parser_impl.h"
 #include "platform/platform.h"
 
 namespace {
 
 // Each of the three buffers handed to the companion holds this many bytes.
-constexpr std::size_t kExpansionBufferBytes = 10000;
-constexpr std::size_t kExpansionBufferCharacters = kExpansionBufferBytes / sizeof(wchar_t);
-
-// Not cleared: the companion writes every text it answers with.
-std::unique_ptr<wchar_t[]> ExpansionBuffer() {
-  return std::unique_ptr<wchar_t[]>(new wchar_t[kExpansionBufferCharacters]);
-}
+constexpr std::size_t kArchiveBufferBytes = 10000;
+constexpr std::size_t kArchiveBufferWideChars = kArchiveBufferBytes / sizeof(wchar_t);
 
 // The option word as narrow text under the current locale, whatever its length.
 // False when a character has no form there.
@@ -35,26 +32,19 @@ bool NarrowOptionWord(const wchar_t* word, std::string& narrow) {
 
 bool QORAopArgParserImpl::ExpandArchiveArgument(const wchar_t* archivePath, int& valuePosition,
                                                 bool withPathChange) {
-  auto optionWord = ExpansionBuffer();
-  auto filePath = ExpansionBuffer();
-  auto directory = ExpansionBuffer();
-  if (LoadZipUtilsLibrary(archivePath, optionWord.get(), filePath.get(), directory.get(), withPathChange) != 0) {
-    return false;
-  }
-  // Whatever the companion wrote, no read below runs past the end of a buffer.
-  optionWord[kExpansionBufferCharacters - 1] = L'\0';
-  filePath[kExpansionBufferCharacters - 1] = L'\0';
-  directory[kExpansionBufferCharacters - 1] = L'\0';
-  temporaryDirectories_.push_back(std::move(directory));
+  qora::archive::ArchiveAnswer answer;
+  const auto form = withPathChange ? qora::archive::ArchiveForm::WithPathChange : qora::archive::ArchiveForm::Plain;
+  if (qora::archive::ExtractArchive(archivePath, form, kArchiveBufferWideChars, answer) != 0) return false;
+  qora::archive::RecordDirectory(temporaryDirectories_, qora::archive::CompactCopy(answer.directory.get()));
 
   std::string word;
-  if (!NarrowOptionWord(optionWord.get(), word)) return false;
+  if (!NarrowOptionWord(answer.optionWord.get(), word)) return false;
   // The name is the word less its first character (an empty word has none to drop).
   const char* name = word.empty() ? word.c_str() : word.c_str() + 1;
   int position = -1;
   if (!FindName(name, position)) return false;
 
-  std::wstring wide(filePath.get());
+  std::wstring wide(answer.file.get());
   std::string narrow = qora::platform::EncodeUtf8(wide);
   Capture(position, std::move(narrow), std::move(wide));
   valuePosition -= 2;

@@ -2,13 +2,13 @@
 # Builds libzip as a static library for Windows x86-64 with MinGW-w64, from Debian's own
 # source package, and installs it into a cached prefix that the Windows build links.
 #
-# Usage: scripts/build-libzip-mingw.sh [--test] [PREFIX]
+# Usage: scripts/build-libzip-mingw.sh [PREFIX]
 #   PREFIX  default: ${QORA_DEPS_CACHE:-$HOME/.cache/qoraop}/libzip-mingw
-#   --test  afterwards (on a cache hit too) link a small program against the result
-#           and run it under Wine on an archive made by zip
 #
-# A prefix whose stamp file records this recipe is a cache hit: the script then does
-# nothing. Runs as root on Debian 12 (it installs packages and enables deb-src entries).
+# Needs what scripts/install-deps.sh windows installs (the cross compilers, MinGW zlib,
+# dpkg-dev, and deb-src entries). A prefix whose stamp file records this recipe is a
+# cache hit: the script then does nothing. The companion's tests under Wine prove the
+# result.
 #
 # Consuming the result from CMake with cmake/mingw-w64-x86_64.cmake:
 #   set(ZLIB_USE_STATIC_LIBS ON)     # libz.a, not the import library libz.dll.a
@@ -16,204 +16,35 @@
 #   find_package(libzip 1.7 CONFIG REQUIRED PATHS <PREFIX> NO_DEFAULT_PATH)
 #   target_link_libraries(app PRIVATE libzip::zip)
 # libzip::zip's link interface is advapi32, bcrypt and ZLIB::ZLIB; the installed
-# zipconf.h defines ZIP_STATIC. By hand: -I<PREFIX>/include <PREFIX>/lib/libzip.a
-# /usr/x86_64-w64-mingw32/lib/libz.a -lbcrypt -ladvapi32 (or pkg-config --static).
+# zipconf.h defines ZIP_STATIC.
 set -euo pipefail
 
 RECIPE="libzip-mingw-static recipe 1"   # bump when the build options change
 EXPECTED_VERSION=1.7.3
 MINGW_ROOT=/usr/x86_64-w64-mingw32
 
-run_test=0
-prefix=""
-for arg in "$@"; do
-  case "$arg" in
-    --test) run_test=1 ;;
-    -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
-    -*) echo "unknown option: $arg" >&2; exit 2 ;;
-    *) [ -z "$prefix" ] || { echo "only one PREFIX" >&2; exit 2; }; prefix=$arg ;;
-  esac
-done
-[ -n "$prefix" ] || prefix="${QORA_DEPS_CACHE:-$HOME/.cache/qoraop}/libzip-mingw"
+case "${1:-}" in
+  -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+  -*) echo "unknown option: $1" >&2; exit 2 ;;
+esac
+prefix=${1:-${QORA_DEPS_CACHE:-$HOME/.cache/qoraop}/libzip-mingw}
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
 repo=$(cd "$(dirname "$0")/.." && pwd)
-toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 stamp="$prefix/.libzip-mingw.stamp"
 
 log() { echo "build-libzip-mingw: $*" >&2; }
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-export DEBIAN_FRONTEND=noninteractive
-
-apt_updated=0
-ensure_packages() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -gt 0 ] || return 0
-  log "installing ${missing[*]}"
-  if [ $apt_updated -eq 0 ]; then $sudo apt-get update -qq; apt_updated=1; fi
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
-
-cache_hit() {
-  [ -f "$prefix/lib/libzip.a" ] && [ -f "$prefix/include/zip.h" ] &&
-    [ -f "$prefix/include/zipconf.h" ] && [ -f "$prefix/lib/cmake/libzip/libzip-config.cmake" ] &&
-    [ -f "$stamp" ] && grep -qxF "$RECIPE" "$stamp"
-}
-
-# --- deb-src entries copied from the machine's own Debian entries ------------------------
-# Every enabled "deb" entry whose suite is this release's codename (or codename-updates,
-# -security, ...) is copied as "deb-src", with the same URIs, suites, components and
-# options. Third-party repositories use other suite names and are left out.
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-src_sources=/etc/apt/sources.list.d/qora-deb-src.sources
-src_list=/etc/apt/sources.list.d/qora-deb-src.list
-
-derive_deb822() {   # stdin: a deb822 file; stdout: its Debian entries as deb-src
-  awk -v codename="$codename" '
-    function flush(   i, n, t, s, j, keep, hasdeb, hassrc, suitesok) {
-      if (nl == 0) return
-      hasdeb = 0; hassrc = 0; suitesok = 0; keep = 1
-      n = split(types, t, /[ \t]+/)
-      for (i = 1; i <= n; i++) { if (t[i] == "deb") hasdeb = 1; if (t[i] == "deb-src") hassrc = 1 }
-      n = split(suites, s, /[ \t]+/)
-      for (i = 1; i <= n; i++) if (s[i] == codename || index(s[i], codename "-") == 1) suitesok = 1
-      if (tolower(enabled) == "no") keep = 0
-      if (hasdeb && !hassrc && suitesok && keep) {
-        if (out) print ""
-        for (j = 1; j <= nl; j++) {
-          if (lines[j] ~ /^Types:/) print "Types: deb-src"; else print lines[j]
-        }
-        out = 1
-      }
-      nl = 0; types = ""; suites = ""; enabled = ""
-    }
-    /^#/ { next }
-    /^[ \t]*$/ { flush(); next }
-    {
-      lines[++nl] = $0
-      if ($0 ~ /^Types:/)   { types = $0;   sub(/^Types:[ \t]*/, "", types) }
-      if ($0 ~ /^Suites:/)  { suites = $0;  sub(/^Suites:[ \t]*/, "", suites) }
-      if ($0 ~ /^Enabled:/) { enabled = $0; sub(/^Enabled:[ \t]*/, "", enabled); gsub(/[ \t]/, "", enabled) }
-    }
-    END { flush() }'
-}
-
-derive_one_line() {   # stdin: a one-line sources file; stdout: its Debian entries as deb-src
-  awk -v codename="$codename" '
-    { lines[NR] = $0 }
-    $1 == "deb-src" { line = $0; sub(/^[ \t]*deb-src/, "", line); have[line] = 1 }
-    END {
-      for (i = 1; i <= NR; i++) {
-        $0 = lines[i]
-        if ($1 != "deb") continue
-        rest = $0; sub(/^[ \t]*deb/, "", rest)
-        # the suite is the second field after the optional [options] and the URI
-        r = rest; sub(/^[ \t]*\[[^]]*\]/, "", r); split(r, f, /[ \t]+/)
-        if (f[1] == "") suite = f[3]; else suite = f[2]
-        if ((suite == codename || index(suite, codename "-") == 1) && !(rest in have))
-          print "deb-src" rest
-      }
-    }'
-}
-
-enable_deb_src() {
-  [ -n "$codename" ] || { log "no VERSION_CODENAME in /etc/os-release"; exit 1; }
-  local f d new822="" newlist="" changed=0
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$src_sources" ] || continue
-    d=$(derive_deb822 <"$f")
-    [ -n "$d" ] && new822+="${new822:+$'\n'}$d"$'\n'
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] && [ "$f" != "$src_list" ] || continue
-    d=$(derive_one_line <"$f")
-    [ -n "$d" ] && newlist+="$d"$'\n'
-  done
-  if [ -z "$new822$newlist" ] && [ ! -f "$src_sources" ] && [ ! -f "$src_list" ] &&
-     ! apt-cache showsrc libzip 2>/dev/null | grep -q '^Package: libzip'; then
-    log "no Debian '$codename' entry in the apt sources to derive a deb-src entry from"
-    exit 1
-  fi
-  write_if_changed() {   # CONTENT DEST
-    [ -n "$1" ] || return 0
-    local content="# deb-src copies of this machine's Debian entries (scripts/build-libzip-mingw.sh)"$'\n'"$1"
-    [ -f "$2" ] && [ "$(cat "$2")"$'\n' = "$content" ] && return 0
-    printf '%s' "$content" | $sudo tee "$2" >/dev/null
-    $sudo chmod 644 "$2"
-    log "wrote $2"
-    changed=1
-  }
-  write_if_changed "$new822" "$src_sources"
-  write_if_changed "$newlist" "$src_list"
-  if [ $changed -eq 1 ] || ! apt-cache showsrc libzip 2>/dev/null | grep -q '^Package: libzip'; then
-    log "apt-get update"
-    $sudo apt-get update -qq
-  fi
-}
-
-# --- the link test ------------------------------------------------------------------------
-link_test() {
-  ensure_packages zip wine64
-  local t; t=$(mktemp -d)
-  cat >"$t/list.cpp" <<'EOF'
-#include <zip.h>
-#include <cstdio>
-int main(int argc, char** argv) {
-  if (argc != 2) { std::fprintf(stderr, "usage: list ARCHIVE\n"); return 2; }
-  int err = 0;
-  zip_t* za = zip_open(argv[1], ZIP_RDONLY, &err);
-  if (!za) {
-    zip_error_t e; zip_error_init_with_code(&e, err);
-    std::fprintf(stderr, "cannot open %s: %s\n", argv[1], zip_error_strerror(&e));
-    zip_error_fini(&e);
-    return 1;
-  }
-  zip_int64_t n = zip_get_num_entries(za, 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(za, i, 0, &st) == 0)
-      std::printf("%s %llu\n", st.name, static_cast<unsigned long long>(st.size));
-  }
-  std::printf("libzip %s, %lld entries\n", zip_libzip_version(), static_cast<long long>(n));
-  zip_close(za);
-  return 0;
-}
-EOF
-  mkdir -p "$t/in/dir"
-  printf 'hello\n' >"$t/in/a.txt"
-  head -c 100000 /dev/zero >"$t/in/dir/zeros.bin"
-  (cd "$t/in" && zip -q -r "$t/test.zip" a.txt dir)
-  x86_64-w64-mingw32-g++-posix -static -O2 -I"$prefix/include" "$t/list.cpp" \
-    -o "$t/list.exe" "$prefix/lib/libzip.a" "$MINGW_ROOT/lib/libz.a" -lbcrypt -ladvapi32
-  log "test program imports:"
-  x86_64-w64-mingw32-objdump -p "$t/list.exe" | grep 'DLL Name' >&2
-  local wp rc=0 out
-  wp=$("$repo/cmake/wine-prefix.sh" start)
-  out=$(cd "$t" && WINEPREFIX="$wp" "$repo/cmake/wine-run.sh" list.exe test.zip) || rc=$?
-  "$repo/cmake/wine-prefix.sh" stop "$wp"
-  printf '%s\n' "$out" | tr -d '\r' >&2
-  rm -rf "$t"
-  if [ $rc -ne 0 ] || ! printf '%s\n' "$out" | grep -q 'dir/zeros.bin 100000'; then
-    log "link test FAILED (status $rc)"; exit 1
-  fi
-  log "link test passed"
-}
-
-if cache_hit; then
+if [ -f "$prefix/lib/libzip.a" ] && [ -f "$prefix/include/zip.h" ] && [ -f "$prefix/include/zipconf.h" ] &&
+   [ -f "$prefix/lib/cmake/libzip/libzip-config.cmake" ] && [ -f "$stamp" ] && grep -qxF "$RECIPE" "$stamp"; then
   log "cached: $(sed -n 1p "$stamp") in $prefix"
-  [ $run_test -eq 0 ] || link_test
   exit 0
 fi
 
 start=$(date +%s)
-ensure_packages g++-mingw-w64-x86-64 libz-mingw-w64-dev cmake ninja-build dpkg-dev
-[ -f "$MINGW_ROOT/lib/libz.a" ] || { log "no static $MINGW_ROOT/lib/libz.a"; exit 1; }
-enable_deb_src
+[ -f "$MINGW_ROOT/lib/libz.a" ] || { log "no static $MINGW_ROOT/lib/libz.a: run scripts/install-deps.sh windows"; exit 1; }
+apt-cache showsrc libzip 2>/dev/null | grep -q '^Package: libzip' ||
+  { log "apt has no source package libzip: run scripts/install-deps.sh windows"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/libzip-mingw.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -232,7 +63,7 @@ fi
 dpkg-source --no-check -x "$dsc" "$work/src" >/dev/null
 
 cmake -S "$work/src" -B "$work/build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_SHARED_LIBS=OFF \
   -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
@@ -252,4 +83,3 @@ done
 printf '%s\nlibzip %s (Debian source %s)\nbuilt %s\n' "$RECIPE" "$version" "$debver" \
   "$(date -u +%Y-%m-%dT%H:%M:%SZ)" >"$stamp"
 log "installed libzip $version into $prefix in $(( $(date +%s) - start )) s"
-[ $run_test -eq 0 ] || link_test

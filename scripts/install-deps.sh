@@ -21,11 +21,12 @@ bench=("${demo[@]}" libbenchmark-dev libarchive-tools unzip zip time hyperfine)
 [ $# -gt 0 ] || { echo "usage: install-deps.sh demo|linux|windows|fuzz|bench ..." >&2; exit 2; }
 packages=()
 want_locale=0
+want_sources=0
 for group in "$@"; do
   case $group in
     demo) packages+=("${demo[@]}") ;;
     linux|linux-asan) packages+=("${linux[@]}"); want_locale=1 ;;
-    windows) packages+=("${windows[@]}") ;;
+    windows) packages+=("${windows[@]}"); want_sources=1 ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
@@ -51,4 +52,9 @@ if [ $want_locale -eq 1 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8
   $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
   $sudo locale-gen >/dev/null
+fi
+
+# Debian's source packages, from which the Windows build makes its MinGW libzip.
+if [ $want_sources -eq 1 ]; then
+  bash "$(dirname "$0")/enable-deb-src.sh"
 fi

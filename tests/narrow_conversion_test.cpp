@@ -87,7 +87,7 @@ TEST_P(NarrowConversion, RefusesACharacterWithoutSingleByteFormAndKeepsTheLocale
   // A locale other than "C", so that a conversion that forgot to put it back shows.
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
-  const std::size_t longestCharacterBefore = MB_CUR_MAX;  // the thread's own locale shows here
+  const auto longestCharacterBefore = MB_CUR_MAX;  // the thread's own locale shows here
   char dest[600];
   std::memset(dest, '#', sizeof dest);
   // U+0100 has no single-byte form in the "C" locale of either C runtime.
@@ -96,7 +96,7 @@ TEST_P(NarrowConversion, RefusesACharacterWithoutSingleByteFormAndKeepsTheLocale
   EXPECT_EQ(qora::argparser::ConvertBounded(value.c_str(), dest, c.limit, *c.form), 1);
   EXPECT_EQ(capture.Out(), Format(c.invalidMessage, Utf8(value)));
   EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), before);
-  EXPECT_EQ(static_cast<std::size_t>(MB_CUR_MAX), longestCharacterBefore);
+  EXPECT_EQ(MB_CUR_MAX, longestCharacterBefore);
   EXPECT_EQ(std::string(QORAArgParser::pszSavedLocaleCTYPE), before);
   EXPECT_EQ(dest[0], 'a');  // what was written before the stop stays, after zero-fill
   EXPECT_EQ(dest[c.limit - 1], '\0');

@@ -259,11 +259,11 @@ TEST_F(OptionLoop, AConversionLeavesTheLocaleAsItFoundIt) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(before, "C") << "no locale other than \"C\" to start from";
-  const std::size_t longestCharacterBefore = MB_CUR_MAX;  // the thread's own locale shows here
+  const auto longestCharacterBefore = MB_CUR_MAX;  // the thread's own locale shows here
   // ASCII needs no locale; the letter U+4E2D goes through the conversion under "C".
   Parse(WithFiles({L"-iformat", L"STEP", L"-ounit", L"m\u4e2d", L"-iunit", L"mm"}));
   EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), before);
-  EXPECT_EQ(static_cast<std::size_t>(MB_CUR_MAX), longestCharacterBefore);
+  EXPECT_EQ(MB_CUR_MAX, longestCharacterBefore);
 }
 
 // --- "-nb": the count is read from the text in inputNbEvents, also after a refusal.

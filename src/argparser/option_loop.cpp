@@ -1,7 +1,6 @@
 // The option loop: the option table as data, walked in its fixed order by one loop,
 // with the handlers of the path, wide-name, text and integer options.
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <cwchar>
 #include <iterator>
@@ -199,22 +198,6 @@ const OptionRow* FindOption(const wchar_t* argument) {
   return nullptr;
 }
 
-// atoi's reading of decimal text (leading white space, an optional sign, digits up to
-// the first other character; 0 without digits), saturating at the int limits where the
-// C library's atoi would be undefined.
-int ReadDecimal(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  bool negative = false;
-  if (*text == '-' || *text == '+') negative = *text++ == '-';
-  long long value = 0;
-  constexpr long long kBeyondInt = static_cast<long long>(INT_MAX) + 2;
-  for (; *text >= '0' && *text <= '9' && value < kBeyondInt; ++text) value = value * 10 + (*text - '0');
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 int CopyViewName(const wchar_t* value, wchar_t* member) {
   const std::size_t length = std::wcslen(value);
   if (length >= kWideBufferCharacters) {
@@ -245,7 +228,7 @@ int ApplyValue(const OptionRow& row, const wchar_t* value, const QORAArgParser& 
     case ValueKind::Text: {
       const int status = ap::ConvertBounded(value, row.narrow, row.narrowBytes, *row.form);
       // Also after a refusal: the count then comes from the text kept from before.
-      if (row.extra == Extra::EventCount) S::nb_events = ReadDecimal(S::inputNbEvents);
+      if (row.extra == Extra::EventCount) S::nb_events = qora::platform::NarrowToInt(S::inputNbEvents);
       return status;
     }
     case ValueKind::Integer:

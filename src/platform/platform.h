@@ -49,6 +49,11 @@ FILE* OpenWide(const wchar_t* name, const wchar_t* mode);
 enum class Stream { Out, Err };
 void Write(Stream stream, std::wstring_view text);
 
+// atoi's reading of narrow decimal text, the same on every runtime: leading white space,
+// an optional sign, digits up to the first other character; 0 without digits; saturates
+// at the int limits.
+int NarrowToInt(const char* text);
+
 // --- C runtime services that only Windows has.
 // _wtoi: leading white space, an optional sign, decimal digits; 0 without digits;
 // saturates at the int limits.

@@ -44,6 +44,8 @@ bool TestAcquisitionFails() { return g_acquisitionFails; }
 
 }  // namespace detail
 
+int NarrowToInt(const char* text) { return detail::ReadDecimal(text); }
+
 namespace testing {
 void SetProcessArguments(std::optional<std::vector<std::wstring>> arguments) {
   SeamArguments() = std::move(arguments);

@@ -5,7 +5,6 @@
 #include <locale.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -58,8 +57,6 @@ bool ReadProcCmdline(std::vector<std::wstring>& out) {
   }
   return !out.empty();
 }
-
-bool IsAsciiSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
 wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c; }
 
@@ -117,20 +114,7 @@ void Write(Stream stream, std::wstring_view text) {
   std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
-int WideToInt(const wchar_t* text) {
-  while (IsAsciiSpace(*text)) ++text;
-  bool negative = false;
-  if (*text == L'-' || *text == L'+') negative = *text++ == L'-';
-  long long value = 0;
-  for (; *text >= L'0' && *text <= L'9'; ++text) {
-    value = value * 10 + (*text - L'0');
-    if (value > static_cast<long long>(INT_MAX) + 1) break;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
+int WideToInt(const wchar_t* text) { return detail::ReadDecimal(text); }
 
 int WideCompareIgnoreCase(const wchar_t* a, const wchar_t* b) {
   for (;; ++a, ++b) {

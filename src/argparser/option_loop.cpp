@@ -1,5 +1,6 @@
-// The option loop: the option table as data, walked in its fixed order by one loop,
-// with the handlers of the path, wide-name, text and integer options.
+// The option loop: the option table (option_table.h) walked in its fixed order by one
+// loop, with the handlers of the path, wide-name, text and integer options, and the
+// expansion of archive pairs.
 #include <array>
 #include <cstddef>
 #include <cwchar>
@@ -14,131 +15,19 @@
 #include "console.h"
 #include "messages.h"
 #include "narrow_conversion.h"
+#include "option_table.h"
 #include "platform/platform.h"
 #include "switch_handlers.h"
 
 namespace {
 
 namespace ap = qora::argparser;
-namespace sw = qora::argparser::switches;
+using ap::Extra;
+using ap::kOptions;
+using ap::kWideBufferCharacters;
+using ap::OptionRow;
+using ap::ValueKind;
 using S = QORAArgParser;
-
-// Every wide path member of the settings record, and the view name, holds this many wide
-// characters, terminator included.
-constexpr std::size_t kWideBufferCharacters = QORAOP_PATH_CHARACTERS;
-
-// What an option takes from the command line and where it goes.
-enum class ValueKind : unsigned char {
-  Flag,      // no value (a switch rule)
-  Path,      // getFilename into a wide buffer
-  WideName,  // the same copy, with the view-name message
-  Text,      // the bounded narrow conversion into a narrow buffer
-  Integer,   // _wtoi of the value
-  Switch,    // a word or number of a switch rule
-};
-
-// What a row does besides storing its value.
-enum class Extra : unsigned char {
-  None,
-  Report,      // -report: _reportGeneration true before the copy
-  Config,      // -config: _configOverride true before the copy
-  ListFile,    // -L: neither file name is required any more, after the copy
-  EventCount,  // -nb: nb_events read from inputNbEvents after the conversion
-};
-
-struct OptionRow {
-  const wchar_t* text;
-  std::size_t textLength;  // in wide characters: the lookup groups the rows by it
-  ValueKind kind;
-  bool ignoreCase;
-  wchar_t* wide;                 // Path, WideName: a buffer of kWideBufferCharacters
-  char* narrow;                  // Text
-  std::size_t narrowBytes;       //   its size in bytes
-  const ap::NarrowForm* form;    //   the form of the conversion
-  int* integer;                  // Integer
-  const ap::SwitchRule* rule;    // None, Switch
-  Extra extra;
-};
-
-template <std::size_t N>
-constexpr OptionRow Path(const wchar_t (&text)[N], wchar_t (&member)[kWideBufferCharacters],
-                         Extra extra = Extra::None) {
-  return {text, N - 1, ValueKind::Path, false, member, nullptr, 0, nullptr, nullptr, nullptr, extra};
-}
-template <std::size_t N>
-constexpr OptionRow WideName(const wchar_t (&text)[N], wchar_t (&member)[kWideBufferCharacters]) {
-  return {text, N - 1, ValueKind::WideName, false, member, nullptr, 0, nullptr, nullptr, nullptr, Extra::None};
-}
-template <std::size_t N, std::size_t Bytes>
-constexpr OptionRow Text(const wchar_t (&text)[N], char (&member)[Bytes], const ap::NarrowForm& form,
-                         Extra extra = Extra::None) {
-  return {text, N - 1, ValueKind::Text, false, nullptr, member, Bytes, &form, nullptr, nullptr, extra};
-}
-template <std::size_t N>
-constexpr OptionRow Integer(const wchar_t (&text)[N], int& member) {
-  return {text, N - 1, ValueKind::Integer, false, nullptr, nullptr, 0, nullptr, &member, nullptr, Extra::None};
-}
-template <std::size_t N>
-constexpr OptionRow Flag(const wchar_t (&text)[N], const ap::SwitchRule& rule) {
-  return {text, N - 1, ValueKind::Flag, false, nullptr, nullptr, 0, nullptr, nullptr, &rule, Extra::None};
-}
-template <std::size_t N>
-constexpr OptionRow Switch(const wchar_t (&text)[N], const ap::SwitchRule& rule, bool ignoreCase = false) {
-  return {text, N - 1, ValueKind::Switch, ignoreCase, nullptr, nullptr, 0, nullptr, nullptr, &rule, Extra::None};
-}
-constexpr bool kAnyCase = true;
-
-// The option table, in its order of comparison. "-oformat" and "-nb" use the input-format
-// form of the conversion, with its messages.
-constexpr OptionRow kOptions[] = {
-    Path(L"-i", S::pszInputFile),
-    Path(L"-o", S::pszOutputFile),
-    Path(L"-oattribinfo", S::pszOutputFile),
-    Text(L"-oformat", S::pszOutputFormat, ap::kInputFormatForm),
-    Text(L"-iformat", S::pszInputFormat, ap::kInputFormatForm),
-    Flag(L"-ibrepinfo", sw::kIBRepInfo),
-    Path(L"-iassemblyinfo", S::pszInputAssemInfoFile),
-    Path(L"-log", S::pszLogFile),
-    Text(L"-iPschema", S::pszInputPschema, ap::kInputSchemaForm),
-    Flag(L"-iinfo", sw::kIInfo),
-    Text(L"-ounit", S::pszTargetUnit, ap::kTargetUnitForm),
-    Text(L"-iunit", S::pszSourceUnit, ap::kSourceUnitForm),
-    Path(L"-options", S::pszOptionsFile),
-    Path(L"-UDAFile", S::pszUDAFile),
-    Flag(L"-progress", sw::kProgress),
-    Flag(L"-noprogress", sw::kNoProgress),
-    Text(L"-r", S::pszRepresentation, ap::kRepresentationForm),
-    Path(L"-oinfo", S::pszOutputInfoFile),
-    Path(L"-opmiinfo", S::pszOutputPMIInfoFile),
-    Path(L"-psread", S::pszPSFile),
-    Switch(L"-optHoleFeatures", sw::kHoleFeatures),
-    Switch(L"-optFlattenManufacturingFeatures", sw::kFlattenManufacturingFeatures),
-    Switch(L"-optThreadFeatures", sw::kThreadFeatures),
-    Switch(L"-optAssemblyFeatures", sw::kAssemblyFeatures),
-    Switch(L"-optUnit", sw::kUnit),
-    Switch(L"-optAssemblyXML", sw::kAssemblyXML, kAnyCase),
-    Switch(L"-optInfoMode", sw::kInfoMode),
-    Switch(L"-optReadNonVisibleLayers", sw::kReadNonVisibleLayers),
-    Switch(L"-optHiddenEntities", sw::kHiddenEntities),
-    Switch(L"-collectionRemovalAlgo", sw::kCollectionRemovalAlgo),
-    Switch(L"-combinePMIAndManufacturing", sw::kCombinePMIAndManufacturing),
-    Switch(L"-optDumpLeaderTailPoint", sw::kDumpLeaderTailPoint),
-    Text(L"-nb", S::inputNbEvents, ap::kInputFormatForm, Extra::EventCount),
-    Switch(L"-compareMode", sw::kCompareMode),
-    Switch(L"-useFilePtrConst", sw::kUseFilePtrConst),
-    WideName(L"-TranslateViewName", S::pszTranslateViewName),
-    Switch(L"-CSharpMode", sw::kCSharpMode),
-    Integer(L"-partSaveVersion", S::_iSaveVersion),
-    Switch(L"-translateUsingVueGeometry", sw::kTranslateUsingVueGeometry),
-    Switch(L"-translateOnlyProductStructure", sw::kTranslateOnlyProductStructure),
-    Switch(L"-translateBrixGeometryByImport", sw::kTranslateBrixGeometryByImport),
-    Switch(L"-translateInstancingData", sw::kTranslateInstancingData),
-    Switch(L"-doProductStructurePostProcess", sw::kDoProductStructurePostProcess),
-    Path(L"-report", S::pszReportFilePath, Extra::Report),
-    Path(L"-config", S::pszConfigFolderPath, Extra::Config),
-    Path(L"-L", S::pszInputOutputListFile, Extra::ListFile),
-};
-static_assert(std::size(kOptions) == 46, "the option table has 46 rows");
 
 // The lookup: the rows grouped by the length of their text, in table order within each
 // group, derived from the table at compile time. An argument is compared only with the

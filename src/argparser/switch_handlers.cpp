@@ -2,7 +2,6 @@
 // modes, and the four small handlers that apply them.
 #include "switch_handlers.h"
 
-#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
@@ -12,14 +11,9 @@
 #include "console.h"
 #include "messages.h"
 #include "platform/platform.h"
+#include "switch_rules.h"
 
 namespace qora::argparser {
-
-// A family of value words, compared whole.
-struct WordFamily {
-  const wchar_t* const* words;
-  std::size_t count;
-};
 
 namespace {
 
@@ -45,13 +39,6 @@ constexpr WordFamily kPmiAndDisplay = {kPmiAndDisplayList, std::size(kPmiAndDisp
 constexpr WordFamily kDisplayOnly = {kDisplayOnlyList, std::size(kDisplayOnlyList)};
 constexpr WordFamily kPmiOnly = {kPmiOnlyList, std::size(kPmiOnlyList)};
 
-// The unit names of -optUnit, by number.
-constexpr int kFirstUnit = 2;
-constexpr const char* kUnitNames[] = {"nanometer", "micrometer", "millimeter", "centimeter",
-                                      "decimeter", "meter",      "inch",       "foot",
-                                      "mile",      "kilometer",  "milliinch",  "microinch"};
-constexpr int kLastUnit = kFirstUnit + static_cast<int>(std::size(kUnitNames)) - 1;
-
 constexpr std::size_t NarrowLength(const char* text) {
   std::size_t n = 0;
   while (text[n] != '\0') ++n;
@@ -65,34 +52,6 @@ constexpr bool EveryUnitNameFits() {
 }
 static_assert(kLastUnit == 13, "-optUnit numbers run from 2 to 13");
 static_assert(EveryUnitNameFits(), "every unit name fits outputFileUnitName with its terminator");
-
-// -useFilePtrConst refuses values of this many wide characters or more.
-constexpr std::size_t kBoolValueLimitWideChars = 6;
-
-// The "any other value" of a rule that leaves its member as it was (no stored number
-// can be INT_MIN: the vocabularies store 0 to 2 and -optUnit's numbers).
-constexpr int kStoresNothing = INT_MIN;
-
-}  // namespace
-
-// A value of one family stores its number.
-struct Choice {
-  const WordFamily* family;
-  int value;
-};
-
-using SwitchHandler = int (*)(const SwitchRule& rule, const wchar_t* value, const QORAArgParser& parser);
-
-struct SwitchRule {
-  SwitchHandler apply;
-  bool* flag;         // the member of a boolean rule (stores value != 0), or null
-  int* number;        // the member of a numeric rule, or null
-  Choice choices[3];  // the vocabulary; unused entries have no family
-  int otherwise;      // what any other value stores (a flag always stores it), or kStoresNothing
-  bool ignoreCase;    // the words are compared without regard to letter case
-};
-
-namespace {
 
 bool SameWord(const wchar_t* value, const wchar_t* word, bool ignoreCase) {
   return ignoreCase ? platform::WideCompareIgnoreCase(value, word) == 0 : std::wcscmp(value, word) == 0;

@@ -6,8 +6,9 @@ class QORAArgParser;
 
 namespace qora::argparser {
 
-// One switch: the member it writes, its vocabulary and what any other value does. The
-// rules themselves are data in switch_handlers.cpp; the option table refers to them.
+// One switch: the member it writes, its vocabulary and what any other value does (its
+// shape is in switch_rules.h). The rules themselves are data in switch_handlers.cpp; the
+// option table refers to them.
 struct SwitchRule;
 
 // Applies rule to value (null for a flag, which takes none). The result is the step's

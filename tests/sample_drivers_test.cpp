@@ -34,6 +34,13 @@ const std::string kNamedRest =
     "output     (none)\ntolerance  0.001\nverbosity  1\noverwrite  no\nids        0:\n"
     "first line (the model cannot be opened)\n";
 
+// Why a file whose name has a control character cannot be opened: Windows refuses such names.
+#ifdef _WIN32
+const std::string kControlNameError = "Invalid argument";
+#else
+const std::string kControlNameError = "No such file or directory";
+#endif
+
 const DriverCase kCases[] = {
     {"translator_help", "translator", {"--help"}, 0, kTranslatorHelpStart, true, ""},
     {"translator_h", "translator", {"-h"}, 0, kTranslatorHelpStart, true, ""},
@@ -50,7 +57,7 @@ const DriverCase kCases[] = {
     // A terminal's escape sequences in a name are shown, not obeyed.
     {"translator_c0_in_names", "translator", {"-i", "a\x1b[2J.bxt", "-o", "b\x07\x7f.bxt"}, 2,
      "input:   a\\x1b[2J.bxt (text)\noutput:  b\\x07\\x7f.bxt (text)\nchanged: nothing\n", false,
-     "translator_driver: cannot open the input file a\\x1b[2J.bxt: No such file or directory\n"},
+     "translator_driver: cannot open the input file a\\x1b[2J.bxt: " + kControlNameError + "\n"},
     {"translator_c0_in_texts", "translator", {"-i", "a.bxt", "-iformat", "B\x1b" "c", "-ounit", "\x1b[m", "-o", "b.bxt"},
      2,
      "input:   a.bxt (text)\noutput:  b.bxt (text)\nformats: B\\x1bc -> (by extension)\n"

@@ -14,4 +14,9 @@ if(NOT WIN32)
                    $<TARGET_FILE:qora_translator_driver> $<TARGET_FILE:qora_named_driver>
                    ${PROJECT_SOURCE_DIR}/samples/examples/assembly.zip)
   set_tests_properties(sample_drivers_output PROPERTIES TIMEOUT 120)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    # The sanitizers' dlopen interceptor hides the library's $ORIGIN RUNPATH.
+    set_tests_properties(sample_drivers_output PROPERTIES
+      ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  endif()
 endif()

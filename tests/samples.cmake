@@ -1,6 +1,9 @@
-# The sample drivers as real processes: their own words and how they show names; on
-# Linux also a standard output that cannot be written, and the order of the help and the
-# error when both streams go to one pipe.
+# The sample drivers: how they show names (a table of edges), and as real processes their
+# own words and the names they print; on Linux also a standard output that cannot be
+# written, and the order of the help and the error when both streams go to one pipe.
+qora_add_gtest(shown_text_test SOURCES shown_text_test.cpp LIBRARIES qora_sample_common)
+qora_register_test(shown_text shown_text_test)
+
 qora_add_gtest(sample_drivers_test SOURCES sample_drivers_test.cpp)
 add_dependencies(sample_drivers_test qora_translator_driver qora_named_driver)
 target_compile_definitions(sample_drivers_test PRIVATE

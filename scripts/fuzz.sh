@@ -52,7 +52,8 @@ fi
 status=0
 for target in "${targets[@]}"; do
   # A target that never ran (it failed to start, say) has no final statistics: a failure.
-  if ! cat build/fuzz/logs/"$target"/{run,fuzz-*}.log 2>/dev/null | grep -q '^stat::number_of_executed_units'; then
+  # (grep -qs: the short run writes no fuzz-*.log, and a missing file must not hide a match.)
+  if ! grep -qs '^stat::number_of_executed_units' build/fuzz/logs/"$target"/run.log build/fuzz/logs/"$target"/fuzz-*.log; then
     echo "fuzz target $target did not run to its end: build/fuzz/logs/$target/run.log" >&2
     status=1
   fi

@@ -30,7 +30,7 @@ step "$driver" -input "$models/bracket model.bxt" -output out.bxt -tolerance 0.0
 
 echo
 echo "== 2. Only the input: the other options keep the driver's defaults"
-step "$driver" -input bracket.bxt
+step "$driver" -input "$here/../translator/examples/bracket.bxt"
 
 echo
 echo "== 3. A bad command line: names are case-sensitive, so -Output is no option"

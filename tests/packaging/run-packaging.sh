@@ -2,7 +2,7 @@
 # A packager's build of this checkout: no build type and neither GoogleTest nor Google
 # Benchmark gives an optimised build with a message for each part skipped and nothing
 # test-only; BUILD_SHARED_LIBS=OFF stops with an error; each install component holds its
-# own files.
+# own files; the companion builds alone (cmake -S companion) with the project's warnings.
 # Usage: run-packaging.sh SOURCE_DIR
 set -euo pipefail
 source=$1
@@ -54,3 +54,11 @@ fi
 grep -q "QORAopUtilities is built as a shared library only; BUILD_SHARED_LIBS=OFF" "$work/static.log" ||
   { cat "$work/static.log" >&2; fail "BUILD_SHARED_LIBS=OFF without its message"; }
 echo "BUILD_SHARED_LIBS=OFF: refused with a message"
+
+# The companion alone, with the project's warning set as errors.
+cmake -S "$source/companion" -B "$work/companion" -G Ninja -DQORA_WARNINGS_AS_ERRORS=ON -DQORX_BUILD_TESTS=OFF \
+  >"$work/companion.log" 2>&1 && cmake --build "$work/companion" -j 4 -v >>"$work/companion.log" 2>&1 ||
+  { tail -n 30 "$work/companion.log" >&2; fail "the companion's standalone build"; }
+grep -q -- '-Wsign-conversion .*-Werror .*extract.cpp' "$work/companion.log" ||
+  fail "the companion is not built with the project's warning set"
+echo "the companion alone: built with the project's warnings as errors"

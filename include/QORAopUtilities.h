@@ -59,8 +59,11 @@ inline constexpr std::size_t QORAOP_PATH_CHARACTERS = 512;
 // ---------------------------------------------------------------------------------
 class QORAOP_API QORAArgParser {
  public:
+  // A parser that shows its help through help (may be null).
   explicit QORAArgParser(QORAHelpCallback help);
+  // A parser with other's help callback and no directories of its own.
   QORAArgParser(const QORAArgParser& other);
+  // Takes other's help callback; keeps this parser's own directories.
   QORAArgParser& operator=(const QORAArgParser& other);
   // Removes the temporary directories of this parser's archive extractions, first to last.
   ~QORAArgParser();

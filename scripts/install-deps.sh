@@ -5,16 +5,18 @@
 # Usage: scripts/install-deps.sh GROUP...
 #   demo     the Linux build of the library, the companion and the sample drivers
 #   linux    the Linux test suites (also those under the sanitizers): GoogleTest, Google
-#            Benchmark, valgrind, zip, and a locale with a decimal comma
-#   windows  the MinGW-w64 cross compilers, MinGW zlib, GoogleTest's sources, Wine, and
-#            what fetches and builds Debian's libzip source package for MinGW
+#            Benchmark, valgrind, zip, doxygen (the API reference), and a locale with a
+#            decimal comma
+#   windows  the MinGW-w64 cross compilers, MinGW zlib, GoogleTest's sources, Wine,
+#            pkg-config (for the driver built through the .pc file), and what fetches and
+#            builds Debian's libzip source package for MinGW
 #   fuzz     clang with libFuzzer and the sanitizer runtimes
 #   bench    the tools the benchmarks compare against, and the timer they use
 set -euo pipefail
 
 demo=(cmake ninja-build g++ pkg-config libzip-dev)
-linux=("${demo[@]}" libgtest-dev libbenchmark-dev valgrind zip unzip locales binutils)
-windows=(cmake ninja-build g++-mingw-w64-x86-64 libz-mingw-w64-dev libgtest-dev wine64 dpkg-dev zip)
+linux=("${demo[@]}" libgtest-dev libbenchmark-dev valgrind zip unzip locales binutils doxygen)
+windows=(cmake ninja-build g++-mingw-w64-x86-64 libz-mingw-w64-dev libgtest-dev wine64 dpkg-dev zip pkg-config)
 fuzz=(cmake ninja-build clang libclang-rt-14-dev libzip-dev pkg-config)
 bench=("${demo[@]}" libbenchmark-dev libarchive-tools unzip zip time hyperfine)
 

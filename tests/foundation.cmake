@@ -16,14 +16,13 @@ add_test(NAME header_only_driver COMMAND header_only_driver)
 
 # The shared library exports exactly the intended names.
 if(WIN32)
-  set(QORA_EXPORTS_EXPECTED ${CMAKE_CURRENT_SOURCE_DIR}/exports/windows.txt)
-  set(QORA_OBJDUMP x86_64-w64-mingw32-objdump)
+  find_program(QORA_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump REQUIRED)
+  add_test(NAME exports COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:QORAopUtilities>
+           -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/exports/windows.txt -DOBJDUMP=${QORA_OBJDUMP}
+           -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
 else()
-  set(QORA_EXPORTS_EXPECTED ${CMAKE_CURRENT_SOURCE_DIR}/exports/linux.txt)
-  set(QORA_OBJDUMP objdump)
+  add_test(NAME exports COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:QORAopUtilities>
+           -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/exports/linux.txt -DNM=${CMAKE_NM}
+           -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
 endif()
-add_test(NAME exports COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:QORAopUtilities>
-         -DEXPECTED=${QORA_EXPORTS_EXPECTED} -DWINDOWS=${WIN32} -DOBJDUMP=${QORA_OBJDUMP}
-         -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_exports.cmake)
-set_tests_properties(exports PROPERTIES SKIP_REGULAR_EXPRESSION "no symbol tool")
 

@@ -2,10 +2,17 @@
 // reads every value through the typed getters and prints what it would work with.
 #include <QORAopUtilities.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "shown_text.h"
 
 namespace {
 
@@ -17,7 +24,33 @@ constexpr int kNameCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
 constexpr double kDefaultTolerance = 0.001;
 constexpr int kDefaultVerbosity = 1;
 
-enum ExitStatus { kOk = 0, kBadCommandLine = 1, kBadIds = 2 };
+constexpr const char* kProgram = "named_driver";
+
+enum ExitStatus { kOk = 0, kBadCommandLine = 1, kBadIds = 2, kOutputFailed = 3 };
+
+// An error on standard error, after what standard output holds so far (the help, say).
+__attribute__((format(printf, 1, 2))) void Error(const char* format, ...) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: ", kProgram);
+  va_list values;
+  va_start(values, format);
+  std::vfprintf(stderr, format, values);
+  va_end(values);
+  std::fputc('\n', stderr);
+}
+
+// Standard output is closed at exit, after everything else (the parser's destructor
+// included) has written to it: a write or the close that failed (a full disk, a closed
+// pipe) is a failure, never a success.
+void CloseStandardOutput() {
+  const bool failedBefore = std::ferror(stdout) != 0;
+  errno = 0;
+  if (std::fclose(stdout) != 0 || failedBefore) {
+    std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", kProgram, errno != 0 ? ": " : "",
+                 errno != 0 ? std::strerror(errno) : "");
+    std::_Exit(kOutputFailed);
+  }
+}
 
 void PrintHelp() {
   std::fputs(
@@ -34,25 +67,36 @@ void PrintHelp() {
       "  -verbosity <int>      0 quiet, 1 normal, 2 and more chatty (default 1)\n"
       "  -overwrite <bool>     true (any case) or 1 to replace an existing output (default false)\n"
       "  -ids <list>           comma-separated entity ids, for example 3,17,42\n"
-      "  -h                    this help, when it is the only argument\n",
+      "  -h, --help            this help, when it is the only argument\n"
+      "  --version             the driver's version (the library's), when it is the only argument\n",
       stdout);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  std::atexit(CloseStandardOutput);
+  // The driver's own words, answered before the parser sees the command line.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    PrintHelp();
+    return kOk;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s (QORAopUtilities) %s\n", kProgram, QORAOP_VERSION_STRING);
+    return kOk;
+  }
   // The user's locale for everything the driver prints; the parser still reads reals
   // with a decimal point.
   QORAopArgParser parser(kNameCount, kNames, argc, argv, PrintHelp, true);
   if (!parser.IsSuccess()) {
-    std::fprintf(stderr, "named_driver: the command line was not understood (see the help above)\n");
+    Error("the command line was not understood (see the help above)");
     return kBadCommandLine;
   }
 
   const char* input = nullptr;
   const wchar_t* wideInput = nullptr;
   if (!parser.GetStringValueFor("input", input) && !parser.GetStringValueFor("i", input)) {
-    std::fprintf(stderr, "named_driver: no input model: give -input <model> or -iZip <archive>\n");
+    Error("no input model: give -input <model> or -iZip <archive>");
     parser.PrintHelpMessage();
     return kBadCommandLine;
   }
@@ -73,17 +117,16 @@ int main(int argc, char* argv[]) {
     parser.GetArrayValueFor("ids", ids);
   } catch (const std::invalid_argument&) {
     parser.GetStringValueFor("ids", idsText);
-    std::fprintf(stderr, "named_driver: -ids \"%s\": every comma-separated piece must begin with a number\n",
-                 idsText);
+    Error("-ids \"%s\": every comma-separated piece must begin with a number", sample::Shown(idsText).c_str());
     return kBadIds;
   } catch (const std::out_of_range&) {
     parser.GetStringValueFor("ids", idsText);
-    std::fprintf(stderr, "named_driver: -ids \"%s\": an id is outside the range of int\n", idsText);
+    Error("-ids \"%s\": an id is outside the range of int", sample::Shown(idsText).c_str());
     return kBadIds;
   }
 
-  std::printf("input      %s (%zu characters)\n", input, std::wcslen(wideInput));
-  std::printf("output     %s\n", output);
+  std::printf("input      %s (%zu characters)\n", sample::Shown(input).c_str(), std::wcslen(wideInput));
+  std::printf("output     %s\n", sample::Shown(output).c_str());
   std::printf("tolerance  %g\n", tolerance);
   std::printf("verbosity  %d\n", verbosity);
   std::printf("overwrite  %s\n", overwrite ? "yes" : "no");

@@ -9,15 +9,28 @@ if [[ ! -x "$driver" ]]; then
   exit 2
 fi
 
-step() { printf '\n$ %s\n' "$*"; "$@" 2>&1; echo "(exit status $?)"; }
+# The command as one would type it: arguments with spaces or shell characters in quotes.
+shown() {
+  local out="" a
+  for a in "$@"; do
+    if [[ $a =~ ^[A-Za-z0-9_./=:,+@%-]+$ ]]; then out+=" $a"; else out+=" '${a//\'/\'\\\'\'}'"; fi
+  done
+  printf '%s' "${out# }"
+}
+step() { printf '\n$ %s\n' "$(shown "$@")"; "$@" 2>&1; echo "(exit status $?)"; }
+
+# A model to read, under a name with a space: the translator sample's bundled example.
+models=$(mktemp -d "${TMPDIR:-/tmp}/named-demo-models.XXXXXX")
+trap 'rm -rf "$models"' EXIT
+cp "$here/../translator/examples/bracket.bxt" "$models/bracket model.bxt"
 
 echo "== 1. A good command line: every option, in any order"
-step "$driver" -input "bracket model.bxt" -output out.bxt -tolerance 0.0005 -verbosity 2 \
+step "$driver" -input "$models/bracket model.bxt" -output out.bxt -tolerance 0.0005 -verbosity 2 \
   -overwrite TRUE -ids 3,17,42
 
 echo
 echo "== 2. Only the input: the other options keep the driver's defaults"
-step "$driver" -input bracket.bxt
+step "$driver" -input "$here/../translator/examples/bracket.bxt"
 
 echo
 echo "== 3. A bad command line: names are case-sensitive, so -Output is no option"

@@ -12,7 +12,15 @@ fi
 out=$(mktemp -d "${TMPDIR:-/tmp}/translator-demo.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
-step() { printf '\n$ %s\n' "$*"; "$@"; echo "(exit status $?)"; }
+# The command as one would type it: arguments with spaces or shell characters in quotes.
+shown() {
+  local out="" a
+  for a in "$@"; do
+    if [[ $a =~ ^[A-Za-z0-9_./=:,+@%-]+$ ]]; then out+=" $a"; else out+=" '${a//\'/\'\\\'\'}'"; fi
+  done
+  printf '%s' "${out# }"
+}
+step() { printf '\n$ %s\n' "$(shown "$@")"; "$@"; echo "(exit status $?)"; }
 
 echo "== 1. A bad command line: no output file named, so the driver shows its help"
 step "$driver" -i "$here/examples/bracket.bxt"

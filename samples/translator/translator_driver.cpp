@@ -7,15 +7,20 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+
+#include "shown_text.h"
 
 namespace {
 
 using S = QORAArgParser;
 
 constexpr const char* kProgram = "translator_driver";
+// The exit status when standard output could not be written (a full disk, say).
+constexpr int kOutputFailed = 4;
 constexpr int kPreviewLines = 10;
 constexpr std::size_t kPreviewBytes = 64;
 
@@ -96,60 +101,36 @@ void PrintHelp() {
       "  -translateInstancingData <bool>          translate instancing data\n"
       "  -doProductStructurePostProcess <bool>    post-process the product structure (default on)\n"
       "\n"
+      "The driver's own words, each as the only argument:\n"
+      "  --help, -h                 this help\n"
+      "  --version                  the driver's version, which is the library's\n"
+      "\n"
       "Options are case-sensitive. The exit status is 0 on success.\n",
       stdout);
 }
 
-// Wide text as UTF-8 for the console. On Linux a character U+DC80..U+DCFF stands for a
-// byte of the command line that was not UTF-8, and is written back as that byte.
-std::string Utf8(const wchar_t* text) {
-  std::string out;
-  for (; *text != L'\0'; ++text) {
-    auto c = static_cast<unsigned long>(*text);
-    if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned long>(*++text) - 0xDC00);
-    } else if (sizeof(wchar_t) == 4 && c >= 0xDC80 && c <= 0xDCFF) {
-      out.push_back(static_cast<char>(c - 0xDC00));
-      continue;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 void PrintSummary() {
-  std::printf("input:   %s (%s)\n", Utf8(S::pszInputFile).c_str(), S::_g_FileTextMode ? "text" : "binary");
+  std::printf("input:   %s (%s)\n", sample::Shown(S::pszInputFile).c_str(), S::_g_FileTextMode ? "text" : "binary");
   if (S::pszOutputFile[0] != L'\0') {
-    std::printf("output:  %s (%s)\n", Utf8(S::pszOutputFile).c_str(),
+    std::printf("output:  %s (%s)\n", sample::Shown(S::pszOutputFile).c_str(),
                 IsOutputFileText(S::pszOutputFile) ? "text" : "binary");
   } else {
     std::printf("output:  none; showing the start of the input\n");
   }
   if (S::pszInputFormat[0] != '\0' || S::pszOutputFormat[0] != '\0') {
-    std::printf("formats: %s -> %s\n", S::pszInputFormat[0] != '\0' ? S::pszInputFormat : "(by extension)",
-                S::pszOutputFormat[0] != '\0' ? S::pszOutputFormat : "(by extension)");
+    std::printf("formats: %s -> %s\n",
+                S::pszInputFormat[0] != '\0' ? sample::Shown(S::pszInputFormat).c_str() : "(by extension)",
+                S::pszOutputFormat[0] != '\0' ? sample::Shown(S::pszOutputFormat).c_str() : "(by extension)");
   }
   if (S::pszSourceUnit[0] != '\0' || S::pszTargetUnit[0] != '\0' || S::outputFileUnitName[0] != '\0') {
-    std::printf("units:   source %s, target %s, output file %s\n", S::pszSourceUnit[0] ? S::pszSourceUnit : "-",
-                S::pszTargetUnit[0] ? S::pszTargetUnit : "-", S::outputFileUnitName[0] ? S::outputFileUnitName : "-");
+    std::printf("units:   source %s, target %s, output file %s\n",
+                S::pszSourceUnit[0] ? sample::Shown(S::pszSourceUnit).c_str() : "-",
+                S::pszTargetUnit[0] ? sample::Shown(S::pszTargetUnit).c_str() : "-",
+                S::outputFileUnitName[0] ? S::outputFileUnitName : "-");
   }
-  if (S::pszTranslateViewName[0] != L'\0') std::printf("view:    %s\n", Utf8(S::pszTranslateViewName).c_str());
-  if (S::_reportGeneration) std::printf("report:  %s\n", Utf8(S::pszReportFilePath).c_str());
-  if (S::_configOverride) std::printf("config:  %s\n", Utf8(S::pszConfigFolderPath).c_str());
+  if (S::pszTranslateViewName[0] != L'\0') std::printf("view:    %s\n", sample::Shown(S::pszTranslateViewName).c_str());
+  if (S::_reportGeneration) std::printf("report:  %s\n", sample::Shown(S::pszReportFilePath).c_str());
+  if (S::_configOverride) std::printf("config:  %s\n", sample::Shown(S::pszConfigFolderPath).c_str());
 
   // The switches whose value differs from the one they have before any parse.
   const struct {
@@ -214,6 +195,19 @@ void ShowStart(std::FILE* in, bool text) {
   std::printf("---\n");
 }
 
+// Standard output is closed at exit, after everything else (the parser's destructor
+// included) has written to it: a write or the close that failed (a full disk, a closed
+// pipe) is a failure, never a success.
+void CloseStandardOutput() {
+  const bool failedBefore = std::ferror(stdout) != 0;
+  errno = 0;
+  if (std::fclose(stdout) != 0 || failedBefore) {
+    std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", kProgram, errno != 0 ? ": " : "",
+                 errno != 0 ? std::strerror(errno) : "");
+    std::_Exit(kOutputFailed);
+  }
+}
+
 // The stand-in for a translation.
 bool Copy(std::FILE* in, std::FILE* out) {
   char buffer[1 << 14];
@@ -227,6 +221,16 @@ bool Copy(std::FILE* in, std::FILE* out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  std::atexit(CloseStandardOutput);
+  // The driver's own words, answered before the parser sees the command line.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    PrintHelp();
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s (QORAopUtilities) %s\n", kProgram, QORAOP_VERSION_STRING);
+    return 0;
+  }
   // The parser owns the directories of archive inputs: it lives until the work is done.
   QORAArgParser parser(PrintHelp);
   const int status = parser.GetArgs(argc, argv);
@@ -243,7 +247,8 @@ int main(int argc, char* argv[]) {
 
   std::FILE* in = OpenFile(S::pszInputFile, true);
   if (in == nullptr) {
-    Error("cannot open the input file %s: %s", Utf8(S::pszInputFile).c_str(), std::strerror(errno));
+    const int error = errno;
+    Error("cannot open the input file %s: %s", sample::Shown(S::pszInputFile).c_str(), std::strerror(error));
     return 2;
   }
   if (S::pszOutputFile[0] == L'\0') {
@@ -253,16 +258,17 @@ int main(int argc, char* argv[]) {
   }
   std::FILE* out = OpenFile(S::pszOutputFile, false);
   if (out == nullptr) {
-    Error("cannot create the output file %s: %s", Utf8(S::pszOutputFile).c_str(), std::strerror(errno));
+    const int error = errno;
+    Error("cannot create the output file %s: %s", sample::Shown(S::pszOutputFile).c_str(), std::strerror(error));
     std::fclose(in);
     return 3;
   }
   const bool copied = Copy(in, out);
   std::fclose(in);
   if (std::fclose(out) != 0 || !copied) {
-    Error("writing %s failed", Utf8(S::pszOutputFile).c_str());
+    Error("writing %s failed", sample::Shown(S::pszOutputFile).c_str());
     return 3;
   }
-  std::printf("done:    %s written\n", Utf8(S::pszOutputFile).c_str());
+  std::printf("done:    %s written\n", sample::Shown(S::pszOutputFile).c_str());
   return 0;
 }

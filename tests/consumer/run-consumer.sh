@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, then builds the consumer driver against it,
-# with find_package and (natively) with pkg-config, and runs it.
+# with find_package and with pkg-config, and runs it (under Wine for the Windows build).
 # Usage: run-consumer.sh BUILD_DIR SOURCE_DIR [TOOLCHAIN_FILE]   (a toolchain: the Windows build)
 set -euo pipefail
 build=$1 source=$2 toolchain=${3:-}
@@ -44,13 +44,22 @@ out=$(run "$work/cmake-build/consumer$exe" -i in.bxt -o out.bxt | tr -d '\r')  |
 grep -qx "$expected" <<<"$out" || { echo "FAILED (find_package): $out" >&2; exit 1; }
 echo "find_package consumer: ok"
 
+# pkg-config as the README says: natively with the library's lib/ as RUNPATH; for Windows
+# with MinGW-w64 and -static, the DLLs beside the program.
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 if [ -z "$toolchain" ]; then
-  export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
   # shellcheck disable=SC2046
   # shellcheck disable=SC2086
   g++ -std=c++17 $flags "$source/tests/consumer/consumer.cpp" -o "$work/pc-consumer" $(pkg-config --cflags --libs QORAopUtilities) \
     -Wl,-rpath,"$(pkg-config --variable=libdir QORAopUtilities)"
   out=$("$work/pc-consumer" -i in.bxt -o out.bxt) || true
-  grep -qx "$expected" <<<"$out" || { echo "FAILED (pkg-config): $out" >&2; exit 1; }
-  echo "pkg-config consumer: ok"
+else
+  mkdir "$work/pc"
+  # shellcheck disable=SC2046
+  x86_64-w64-mingw32-g++-posix -std=c++17 "$source/tests/consumer/consumer.cpp" -o "$work/pc/pc-consumer.exe" \
+    $(pkg-config --cflags --libs QORAopUtilities) -static
+  cp "$prefix"/bin/*.dll "$work/pc/"
+  out=$("$source/cmake/wine-run.sh" "$work/pc/pc-consumer.exe" -i in.bxt -o out.bxt | tr -d '\r') || true
 fi
+grep -qx "$expected" <<<"$out" || { echo "FAILED (pkg-config): $out" >&2; exit 1; }
+echo "pkg-config consumer: ok"

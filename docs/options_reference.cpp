@@ -1,15 +1,8 @@
 // Writes docs/options.md, the reference of the translator parser's options, from the
-// option table itself: the table and the switch rules are compiled into this program.
+// option table itself (argparser/option_table.h) and the switch rules it refers to.
 //
 // Usage: options_reference FILE           writes the reference to FILE
 //        options_reference --check FILE   fails (status 1) when FILE differs from it
-//
-// The option loop and the switch rules are included whole, so that their data, which
-// is private to those files, is read here as it is; the rest of the library comes from
-// its static archive, whose option-loop and switch members are then never linked.
-#include "argparser/option_loop.cpp"     // NOLINT(bugprone-suspicious-include)
-#include "argparser/switch_handlers.cpp" // NOLINT(bugprone-suspicious-include)
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +11,19 @@
 #include <sstream>
 #include <string>
 
+#include "QORAopUtilities.h"
+#include "argparser/option_table.h"
 #include "argparser/settings_members.h"
+#include "argparser/switch_rules.h"
 
 namespace reference {
 
 namespace ap = qora::argparser;
+using ap::Extra;
+using ap::kOptions;
+using ap::kWideBufferCharacters;
+using ap::OptionRow;
+using ap::ValueKind;
 
 // The settings record's members by address, so that a row's target can be named.
 struct MemberName {
@@ -55,7 +56,7 @@ std::string InitialWide(const wchar_t* member) { return member[0] == L'\0' ? "em
 
 // What a rule stores for a value: the member's new value.
 std::string Stored(const ap::SwitchRule& rule, int value) {
-  if (value == ap::kUnchanged) return "leaves it unchanged";
+  if (value == ap::kStoresNothing) return "leaves it unchanged";
   if (rule.flag != nullptr) return std::string("sets it to ") + (value != 0 ? "`true`" : "`false`");
   return "sets it to " + Code(std::to_string(value));
 }
@@ -109,7 +110,7 @@ Row Describe(const OptionRow& row) {
     }
     case ValueKind::Text: {
       out.member = Member(row.narrow);
-      const std::size_t limit = std::min(row.form->limit, row.narrowBytes);
+      const std::size_t limit = std::min(row.form->limitWideChars, row.narrowBytes);
       out.value = "text, at most " + std::to_string(limit - 1) + " characters";
       out.effect = std::string("stored in the \"C\" locale's single-byte form; longer is refused") +
                    (row.form->lengthMessage != nullptr ? " with a message" : " without a message") +
@@ -125,7 +126,7 @@ Row Describe(const OptionRow& row) {
       out.effect = "read as `_wtoi` reads it (0 without digits)";
       out.initial = InitialInt(row.integer);
       break;
-    case ValueKind::None:
+    case ValueKind::Flag:
       out.member = Member(row.rule->flag);
       out.value = "none";
       out.effect = Stored(*row.rule, row.rule->otherwise);
@@ -133,7 +134,7 @@ Row Describe(const OptionRow& row) {
       break;
     case ValueKind::Switch: {
       const ap::SwitchRule& rule = *row.rule;
-      if (rule.apply == &ap::ApplyUnit) {
+      if (&rule == &ap::switches::kUnit) {
         out.member = Member(QORAArgParser::outputFileUnitName);
         out.value = "a unit number, " + std::to_string(ap::kFirstUnit) + " to " + std::to_string(ap::kLastUnit);
         out.effect = "stores the unit's name: " + UnitTable() + "; any other number is refused with a message and the help";
@@ -143,8 +144,8 @@ Row Describe(const OptionRow& row) {
       out.member = rule.flag != nullptr ? Member(rule.flag) : Member(rule.number);
       out.value = "a word";
       out.effect = Vocabulary(rule);
-      if (rule.apply == &ap::ApplyBoundedWords) {
-        out.value += ", at most " + std::to_string(ap::kBoolLengthLimit - 1) + " characters";
+      if (&rule == &ap::switches::kUseFilePtrConst) {
+        out.value += ", at most " + std::to_string(ap::kBoolValueLimitWideChars - 1) + " characters";
         out.effect += "; longer is refused with a message";
       }
       out.initial = rule.flag != nullptr ? InitialBool(rule.flag) : InitialInt(rule.number);

@@ -54,9 +54,6 @@ NameVerdict ParseEntryName(std::string_view utf8Name, const NamePolicy& rules, E
 
 Reason ReasonFor(NameVerdict verdict);
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
-
 // Windows hazards of one component, used when NamePolicy::windowsNames is set.
 // Reserved: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9, LPT0-LPT9 and COM/LPT with a
 // superscript digit 1, 2 or 3, in any ASCII case, alone or before an extension (spaces

@@ -11,6 +11,7 @@ namespace qorx::policy {
 namespace {
 
 constexpr char kSeparator = '/';
+constexpr std::string_view kCurrentFolderPrefix = "./";
 constexpr std::string_view kMacResourceFolder = "__MACOSX/";
 constexpr std::string_view kMacResourcePrefix = "._";
 
@@ -91,6 +92,11 @@ NameVerdict ParseEntryName(std::string_view name, const NamePolicy& rules, Entry
     return NameVerdict::kControlCharacter;
   }
   if (name.find('\\') != std::string_view::npos) return NameVerdict::kBackslash;
+  // Some archivers write every name below "./": that one prefix is dropped and the rest
+  // checked as any name ("./" alone, and every other '.' component, stays refused).
+  if (name.size() > kCurrentFolderPrefix.size() && name.substr(0, kCurrentFolderPrefix.size()) == kCurrentFolderPrefix) {
+    name.remove_prefix(kCurrentFolderPrefix.size());
+  }
   if (!name.empty() && name.front() == kSeparator) return NameVerdict::kAbsolutePath;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return NameVerdict::kDriveLetter;
   if (!name.empty() && name.back() == kSeparator) {

@@ -48,8 +48,9 @@ struct EntryName {
   std::size_t Depth() const { return components.size() - 1; }
 };
 
-// Checks a UTF-8 entry name as libzip decoded it and splits it. On anything but kOk the
-// output is unspecified.
+// Checks a UTF-8 entry name as libzip decoded it and splits it; one leading "./" is
+// dropped first (components and Joined() never show it). On anything but kOk the output
+// is unspecified.
 NameVerdict ParseEntryName(std::string_view utf8Name, const NamePolicy& rules, EntryName& out);
 
 Reason ReasonFor(NameVerdict verdict);

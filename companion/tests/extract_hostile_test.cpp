@@ -214,6 +214,15 @@ std::string BehindHole(std::size_t holeBytes, const std::vector<RawEntry>& entri
   return BuildZipOver(region, records);
 }
 
+// The ASi Unix extra field: checksum, mode, size or device, owner, group, then a link target.
+std::string AsiUnixField(std::uint16_t mode, const std::string& target) {
+  std::string data(4, '\0');
+  data.push_back(static_cast<char>(mode & 0xFFU));
+  data.push_back(static_cast<char>(mode >> 8));
+  data.append(8, '\0');
+  return ExtraField(0x756E, data + target);
+}
+
 #if !defined(_WIN32)
 // An honest bzip2 entry that fills the 1100x budget of the compressed bytes to within less
 // than one read, then an entry that declares 1 byte and holds a megabyte: only counting
@@ -410,6 +419,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"hard_link_in_unix_extra",
                     Raw({WithExtra(StoredFile("m.bxt", ""), ExtraField(0x000D, std::string(12, '\0') + "/etc/passwd"))}),
                     false, {}, 5, Line("symbolic or hard link entry", "m.bxt")},
+        HostileCase{"link_in_asi_extra_of_dos_entry",
+                    [](const Sandbox& box) {
+                      RawEntry entry = StoredFile("m.bxt", "");
+                      entry.madeByHost = kHostMsDos;
+                      entry.externalAttributes = 0;
+                      entry.extra = AsiUnixField(0120777, "/etc/passwd");
+                      return box.WriteInput("case.zip", BuildZip({entry}));
+                    },
+                    false, {}, 5, Line("symbolic or hard link entry", "m.bxt")},
         HostileCase{"char_device", Raw({UnixEntry("dev.bxt", 0020644, "")}), false, {}, 5,
                     Line("device, FIFO or socket entry", "dev.bxt")},
         HostileCase{"block_device", Raw({UnixEntry("dev.bxt", 0060644, "")}), false, {}, 5,
@@ -427,6 +445,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"unknown_method", Raw({WithMethod(StoredFile("m.bxt", "x"), 77)}), false, {}, 6,
                                   Line("unsupported compression method", "m.bxt")},
                       HostileCase{"deflate64", Raw({WithMethod(StoredFile("m.bxt", "x"), 9)}), false, {}, 6,
+                                  Line("unsupported compression method", "m.bxt")},
+                      // Neither build's libzip carries xz or LZMA.
+                      HostileCase{"xz_not_built", Raw({WithMethod(StoredFile("m.bxt", "x"), 95)}), false, {}, 6,
+                                  Line("unsupported compression method", "m.bxt")},
+                      HostileCase{"lzma_not_built", Raw({WithMethod(StoredFile("m.bxt", "x"), 14)}), false, {}, 6,
                                   Line("unsupported compression method", "m.bxt")}),
     ByLabel());
 
@@ -642,7 +665,11 @@ INSTANTIATE_TEST_SUITE_P(
                     13, Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=0")},
         HostileCase{"byte_limit_overflows", Libzip("m.zip", {{"m.bxt", "m", {}}}), false,
                     {{"QORX_ZIP_MAX_TOTAL_BYTES", "18446744073709551616"}}, 13,
-                    Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=18446744073709551616")}),
+                    Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=18446744073709551616")},
+        // 2^64 + 10: a value that wraps would be 10, a limit the extraction keeps to.
+        HostileCase{"byte_limit_overflows_to_a_small_value", Libzip("m.zip", {{"m.bxt", "m", {}}}), false,
+                    {{"QORX_ZIP_MAX_TOTAL_BYTES", "18446744073709551626"}}, 13,
+                    Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=18446744073709551626")}),
     ByLabel());
 
 }  // namespace

@@ -175,6 +175,8 @@ LayoutVerdict ReadSpans(SourceReader& reader, SourceReader& localReader, std::ui
     return LayoutVerdict::kUnread;
   }
   if (dir.entries > maxEntries) return LayoutVerdict::kTooMany;
+  // A count the directory's bytes cannot hold (and the memory it would ask for) is no count.
+  if (dir.entries > dir.sizeBytes / kCentralHeaderBytes) return LayoutVerdict::kUnread;
 
   std::vector<Span> spans;
   spans.reserve(static_cast<std::size_t>(dir.entries));

@@ -47,8 +47,9 @@ std::string SideBySide(std::uint64_t extraBytes) {
 
 // One stored entry of 5 bytes described by zip64 records only: the central record's sizes
 // and offset are markers, the values in its zip64 extra field (the compressed size given
-// as compressedBytes), and the end record points to a zip64 end record.
-std::string Zip64Archive(std::uint64_t compressedBytes) {
+// as compressedBytes), and the end record points to a zip64 end record (which states
+// entries as the count).
+std::string Zip64Archive(std::uint64_t compressedBytes, std::uint64_t entries = 1) {
   const std::string name = "m.bxt";
   const std::string payload = "hello";
   std::string region;
@@ -97,8 +98,8 @@ std::string Zip64Archive(std::uint64_t compressedBytes) {
   PutLittleEndian(out, 45, 2);
   PutLittleEndian(out, 0, 4);
   PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, 1, 8);
-  PutLittleEndian(out, 1, 8);
+  PutLittleEndian(out, entries, 8);
+  PutLittleEndian(out, entries, 8);
   PutLittleEndian(out, central.size(), 8);
   PutLittleEndian(out, region.size(), 8);
   PutLittleEndian(out, 0x07064b50, 4);
@@ -172,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"zip64_records", [] { return Zip64Archive(5); }, kAnyCount, LayoutVerdict::kOk, {5}, 5},
         LayoutCase{"zip64_size_into_central_directory", [] { return Zip64Archive(6); }, kAnyCount,
                    LayoutVerdict::kOverlapping, {}, 0},
+        // With no entry limit, a count that the directory's bytes cannot hold is refused
+        // before anything is sized by it.
+        LayoutCase{"zip64_count_past_the_directory", [] { return Zip64Archive(5, std::uint64_t{1} << 60); },
+                   UINT64_MAX, LayoutVerdict::kUnread, {}, 0},
         LayoutCase{"two_end_records", EndRecordInComment, kAnyCount, LayoutVerdict::kUnread, {}, 0},
         LayoutCase{"bytes_after_the_end_record", [] { return BuildZip({StoredFile("m.bxt", "m")}) + "x"; }, kAnyCount,
                    LayoutVerdict::kUnread, {}, 0},

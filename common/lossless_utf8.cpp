@@ -11,8 +11,10 @@ constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
-// Length of the valid UTF-8 sequence at the start of s and its code point, or 0.
-std::size_t DecodeOne(std::string_view s, char32_t& cp) {
+}  // namespace
+
+std::size_t DecodeUtf8Sequence(std::string_view s, char32_t& cp) {
+  if (s.empty()) return 0;
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 < 0x80U) {
     cp = b0;
@@ -38,6 +40,18 @@ std::size_t DecodeOne(std::string_view s, char32_t& cp) {
   if (cp < min || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
+
+bool IsValidUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8Sequence(bytes, cp);
+    if (len == 0) return false;
+    bytes.remove_prefix(len);
+  }
+  return true;
+}
+
+namespace {
 
 void AppendCodePoint(std::wstring& out, char32_t cp) {
   if constexpr (sizeof(wchar_t) == 2) {
@@ -76,7 +90,7 @@ std::wstring DecodeUtf8Lossless(std::string_view bytes) {
   out.reserve(bytes.size());
   while (!bytes.empty()) {
     char32_t cp = 0;
-    std::size_t len = DecodeOne(bytes, cp);
+    std::size_t len = DecodeUtf8Sequence(bytes, cp);
     if (len == 0) {
       cp = static_cast<char32_t>(kByteEscapeBase) + static_cast<unsigned char>(bytes[0]);
       len = 1;

@@ -2,6 +2,7 @@
 // Shared by the library's platform layer and the companion extractor.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ namespace qora::text {
 inline constexpr wchar_t kByteEscapeBase = 0xDC00;
 inline constexpr wchar_t kByteEscapeFirst = 0xDC80;
 inline constexpr wchar_t kByteEscapeLast = 0xDCFF;
+
+// Length in bytes of the valid UTF-8 sequence that starts bytes (non-empty), with its
+// code point in codePoint; 0 when the first byte starts no valid sequence (strict: no
+// overlong forms, no surrogates, nothing above U+10FFFF, no truncated sequence).
+std::size_t DecodeUtf8Sequence(std::string_view bytes, char32_t& codePoint);
+
+// Whether every byte is part of a valid sequence in the sense above.
+bool IsValidUtf8(std::string_view bytes);
 
 // Decodes UTF-8; every byte outside a valid sequence (overlong forms, surrogates,
 // values above U+10FFFF, truncated or stray bytes) becomes its escape. Never fails.

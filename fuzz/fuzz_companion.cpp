@@ -2,7 +2,8 @@
 // (with or without path change), the rest is written to a file and extracted, and a
 // successful extraction is released again. Afterwards nothing is left in the private
 // temporary root, a failure has made no directory, every answered text fits its 512
-// wide characters, and the input's own folder holds only the input.
+// wide characters, and the input's own folder holds only the input. Both folders are made
+// under TMPDIR (else /tmp) and removed when the run ends.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ constexpr std::size_t kMaxArchiveBytes = 64 * 1024;
 
 std::string g_root;   // TMPDIR of the extractions
 std::string g_input;  // the folder of the input archive
+constexpr char kInputName[] = "model.zip";
 
 std::size_t Entries(const std::string& folder) {
   std::size_t count = 0;
@@ -43,15 +45,28 @@ std::size_t Entries(const std::string& folder) {
 
 bool Terminated(const wchar_t* buffer) { return wmemchr(buffer, L'\0', kAnswerCharacters) != nullptr; }
 
+// The run's two private folders, made under TMPDIR (else /tmp) and removed at exit.
+std::string MakeFolder(const std::string& base, const char* prefix) {
+  std::string pattern = base + "/" + prefix + ".XXXXXX";
+  Require(mkdtemp(pattern.data()) != nullptr, "private folders");
+  return pattern;
+}
+
+void RemoveFolders() {
+  std::remove((g_input + "/" + kInputName).c_str());
+  rmdir(g_input.c_str());
+  rmdir(g_root.c_str());  // empty after every input
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char root[] = "/tmp/qora-fuzz-root.XXXXXX";
-  char input[] = "/tmp/qora-fuzz-input.XXXXXX";
-  Require(mkdtemp(root) != nullptr && mkdtemp(input) != nullptr, "private folders");
-  g_root = root;
-  g_input = input;
-  setenv("TMPDIR", root, 1);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string base = (tmpdir != nullptr && tmpdir[0] == '/') ? tmpdir : "/tmp";
+  g_root = MakeFolder(base, "qora-fuzz-root");
+  g_input = MakeFolder(base, "qora-fuzz-input");
+  std::atexit(RemoveFolders);
+  setenv("TMPDIR", g_root.c_str(), 1);
   // Loaded before the first input, so that the fuzzer sees the extractor's coverage.
   int error = 0;
   const std::string file = qora::platform::LibraryFileName(qora::archive::kCompanionLibraryName);
@@ -63,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > kMaxArchiveBytes + 1) return -1;
   qora::fuzz::SilenceConsole();
   const bool withPathChange = (data[0] & 1) != 0;
-  const std::string path = g_input + "/model.zip";
+  const std::string path = g_input + "/" + kInputName;
   if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data + 1, 1, size - 1, file);
     std::fclose(file);

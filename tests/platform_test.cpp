@@ -2,7 +2,9 @@
 // seam and the console output of values that are not ASCII.
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cwchar>
+#include <ios>
 #include <string>
 
 #include "console.h"
@@ -39,8 +41,58 @@ TEST(LosslessUtf8, ValidTextDecodesAndInvalidBytesBecomeEscapes) {
        std::wstring{static_cast<wchar_t>(0xDCED), static_cast<wchar_t>(0xDCA0), static_cast<wchar_t>(0xDC80)}},
       // A truncated sequence before valid text.
       {"\xE4\xB8x", std::wstring{static_cast<wchar_t>(0xDCE4), static_cast<wchar_t>(0xDCB8), L'x'}},
+      // The last code point, and the first past it (U+110000): four escapes, not a character.
+      {"\xF4\x8F\xBF\xBF", sizeof(wchar_t) == 4 ? std::wstring(1, static_cast<wchar_t>(0x10FFFF))
+                                               : std::wstring{static_cast<wchar_t>(0xDBFF), static_cast<wchar_t>(0xDFFF)}},
+      {"\xF4\x90\x80\x80", std::wstring{static_cast<wchar_t>(0xDCF4), static_cast<wchar_t>(0xDC90),
+                                        static_cast<wchar_t>(0xDC80), static_cast<wchar_t>(0xDC80)}},
   };
   for (const Case& c : cases) EXPECT_EQ(qora::text::DecodeUtf8Lossless(c.bytes), c.wide) << c.bytes;
+}
+
+// The strict check that the companion's name rules share: its limits at each end.
+TEST(LosslessUtf8, StrictCheckAcceptsExactlyValidUtf8) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain", true},
+      {"\xC2\x80", true},          // U+0080, the first two-byte character
+      {"\xC1\xBF", false},         // U+007F written long
+      {"\xED\x9F\xBF", true},      // U+D7FF, just below the surrogates
+      {"\xED\xA0\x80", false},     // U+D800
+      {"\xED\xBF\xBF", false},     // U+DFFF
+      {"\xEE\x80\x80", true},      // U+E000
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+      {"\xF4\x90\x80\x80", false}, // U+110000
+      {"\xE4\xB8", false},         // truncated
+      {"\xF8\x88\x80\x80\x80", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qora::text::IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+// Only a 32-bit wchar_t can hold a value past U+10FFFF: it is written as U+FFFD, never as
+// the bytes of a code point that UTF-8 does not have.
+TEST(LosslessUtf8, WideValuesPastTheLastCodePointEncodeAsReplacement) {
+  if constexpr (sizeof(wchar_t) == 4) {
+    struct Case {
+      std::uint32_t value;
+      std::string bytes;
+    };
+    const Case cases[] = {
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, "\xEF\xBF\xBD"},
+        {0x7FFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+      const std::wstring wide{L'a', static_cast<wchar_t>(c.value), L'b'};
+      EXPECT_EQ(qora::text::EncodeUtf8Lossless(wide), "a" + c.bytes + "b") << std::hex << c.value;
+    }
+  } else {
+    GTEST_SKIP() << "a 16-bit wchar_t holds no value past U+10FFFF";
+  }
 }
 
 // The same table holds on Windows, where the C runtime's own _wtoi answers.

@@ -48,18 +48,23 @@ extern "C" {
  *      match its header, a name flagged UTF-8 that is not valid UTF-8)
  *   4  unsafe entry name (absolute path, drive letter, backslash, '.', '..' or empty
  *      component, control character; on Windows also ':', <>"|?*, a device name such as
- *      CON or COM1, a trailing dot or space)
+ *      CON or COM1, a trailing dot or space); one leading "./" is dropped, not refused
  *   5  link, device, FIFO or socket entry
  *   6  encrypted entry or unsupported compression method
  *   7  duplicate entry names (ASCII case ignored), a file and a folder of one name, or two
  *      files of one name with path change
- *   8  a limit is exceeded: entry count, total bytes written, or 1100 times the archive size
+ *   8  a limit is exceeded: entry count, total bytes written, or 1100 times the compressed
+ *      bytes that the entries hold
  *   9  no main file, or more than one candidate
  *  10  an extracted file cannot be written, or there is not enough free space
  *  11  a path to answer would not fit the caller's buffer
  *  12  the temporary directory cannot be created
  *  13  a limit setting in the environment is not valid
  *  14  a null pointer argument
+ *  17  entries overlap each other or the central directory (the bytes from an entry's
+ *      local header through its compressed data), refused before anything is read
+ * In the stderr line, control characters (C0, DEL, C1) and bytes outside valid UTF-8 of
+ * the subject are each shown as '?'.
  * Thread-safe: concurrent calls extract into distinct directories. */
 QORX_ZIP_API int ExtractUtilFunction(const wchar_t* archivePath, wchar_t* optionWord, wchar_t* filePath,
                                      wchar_t* directory, bool withPathChange);

@@ -11,6 +11,7 @@ namespace qorx::policy {
 namespace {
 
 constexpr char kSeparator = '/';
+constexpr std::string_view kCurrentFolderPrefix = "./";
 constexpr std::string_view kMacResourceFolder = "__MACOSX/";
 constexpr std::string_view kMacResourcePrefix = "._";
 
@@ -83,46 +84,19 @@ std::string EntryName::Joined() const {
   return out;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80U) {
-      ++i;
-      continue;
-    }
-    if ((lead & 0xE0U) == 0xC0U) {
-      length = 2, codePoint = lead & 0x1FU, smallest = 0x80;
-    } else if ((lead & 0xF0U) == 0xE0U) {
-      length = 3, codePoint = lead & 0x0FU, smallest = 0x800;
-    } else if ((lead & 0xF8U) == 0xF0U) {
-      length = 4, codePoint = lead & 0x07U, smallest = 0x10000;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0U) != 0x80U) return false;
-      codePoint = (codePoint << 6) | (next & 0x3FU);
-    }
-    if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
 NameVerdict ParseEntryName(std::string_view name, const NamePolicy& rules, EntryName& out) {
   out.components.clear();
   out.isFolder = false;
-  if (!IsValidUtf8(name)) return NameVerdict::kInvalidUtf8;
+  if (!qora::text::IsValidUtf8(name)) return NameVerdict::kInvalidUtf8;
   if (std::any_of(name.begin(), name.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); })) {
     return NameVerdict::kControlCharacter;
   }
   if (name.find('\\') != std::string_view::npos) return NameVerdict::kBackslash;
+  // Some archivers write every name below "./": that one prefix is dropped and the rest
+  // checked as any name ("./" alone, and every other '.' component, stays refused).
+  if (name.size() > kCurrentFolderPrefix.size() && name.substr(0, kCurrentFolderPrefix.size()) == kCurrentFolderPrefix) {
+    name.remove_prefix(kCurrentFolderPrefix.size());
+  }
   if (!name.empty() && name.front() == kSeparator) return NameVerdict::kAbsolutePath;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return NameVerdict::kDriveLetter;
   if (!name.empty() && name.back() == kSeparator) {

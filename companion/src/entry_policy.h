@@ -48,14 +48,12 @@ struct EntryName {
   std::size_t Depth() const { return components.size() - 1; }
 };
 
-// Checks a UTF-8 entry name as libzip decoded it and splits it. On anything but kOk the
-// output is unspecified.
+// Checks a UTF-8 entry name as libzip decoded it and splits it; one leading "./" is
+// dropped first (components and Joined() never show it). On anything but kOk the output
+// is unspecified.
 NameVerdict ParseEntryName(std::string_view utf8Name, const NamePolicy& rules, EntryName& out);
 
 Reason ReasonFor(NameVerdict verdict);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
 
 // Windows hazards of one component, used when NamePolicy::windowsNames is set.
 // Reserved: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9, LPT0-LPT9 and COM/LPT with a

@@ -1,6 +1,6 @@
-// The extraction road: open the archive with libzip, check every entry before anything
-// is written, choose the main file, then stream each entry into the fresh directory while
-// counting what is written.
+// The extraction road: open the archive with libzip, check where its entries lie and every
+// entry before anything is written, choose the main file, then stream each entry into the
+// fresh directory while counting what is written.
 #include "extract.h"
 
 #include <zip.h>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive_layout.h"
 #include "entry_policy.h"
 #include "entry_reader.h"
 #include "extract_limits.h"
@@ -124,6 +125,11 @@ class Extraction {
     if (static_cast<std::uint64_t>(zip_get_num_entries(zip_.get(), 0)) > limits_.maxEntries) {
       return FailArchive(Reason::kTooManyEntries);
     }
+    // libzip read the directory that the layout check read, or the check proved nothing.
+    if (layout_.verdict != layout::LayoutVerdict::kOk || !layout::AgreesWith(layout_, zip_.get())) {
+      return FailArchive(Reason::kDamaged);
+    }
+    heldCompressedBytes_ = layout_.heldCompressedBytes;
     plan_ = platform::PlanTempDir();
     if (plan_.answerWideChars > policy::kMaxAnswerWideChars) {
       return Report(Reason::kTempRootTooLong, plan_.nativeRoot);
@@ -140,7 +146,7 @@ class Extraction {
     if (freeBytes < declaredTotalBytes_) return FailArchive(Reason::kNoSpace);
 
     std::vector<char> chunk(kChunkBytes);
-    limits::WriteBudget budget(limits_, archiveSizeBytes_);
+    limits::WriteBudget budget(limits_, heldCompressedBytes_);
     for (const Entry& entry : entries_) {
       if (const Status s = WriteEntry(dir, entry, budget, chunk); s != Status::kOk) return s;
     }
@@ -180,6 +186,13 @@ class Extraction {
       zip_source_free(source);
       return FailArchive(Reason::kEmptyArchive);
     }
+    // Before libzip loads a single local header: an overlap bomb costs it the square of
+    // its size in reading and memory.
+    layout_ = layout::ReadLayout(source, archiveSizeBytes_, limits_.maxEntries);
+    if (layout_.verdict == layout::LayoutVerdict::kOverlapping) {
+      zip_source_free(source);
+      return FailArchive(Reason::kOverlappingEntries);
+    }
     zip_.reset(zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, error.Get()));
     if (!zip_) {
       zip_source_free(source);  // closes the file
@@ -192,7 +205,7 @@ class Extraction {
   Status Inspect() {
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(zip_.get(), 0));
     entries_.reserve(static_cast<std::size_t>(count));
-    limits::WriteBudget declared(limits_, archiveSizeBytes_);
+    limits::WriteBudget declared(limits_, heldCompressedBytes_);
     for (zip_uint64_t i = 0; i < count; ++i) {
       Entry entry;
       entry.index = i;
@@ -366,7 +379,9 @@ class Extraction {
   policy::NamePolicy rules_;
   limits::Limits limits_;
   ZipArchive zip_;
+  layout::Layout layout_;
   std::uint64_t archiveSizeBytes_ = 0;
+  std::uint64_t heldCompressedBytes_ = 0;
   platform::TempDirPlan plan_;
   std::vector<Entry> entries_;
   policy::NameSet names_;

@@ -45,8 +45,9 @@ bool ReadLimits(Limits& out, std::string& badSetting) {
   return true;
 }
 
-WriteBudget::WriteBudget(const Limits& limits, std::uint64_t archiveSizeBytes)
-    : maxTotalBytes_(limits.maxTotalBytes), ratioCapBytes_(SaturatingProduct(archiveSizeBytes, kMaxExpansionRatio)) {}
+WriteBudget::WriteBudget(const Limits& limits, std::uint64_t heldCompressedBytes)
+    : maxTotalBytes_(limits.maxTotalBytes),
+      ratioCapBytes_(SaturatingProduct(heldCompressedBytes, kMaxExpansionRatio)) {}
 
 bool WriteBudget::Admit(std::uint64_t n, Reason& exceeded) {
   const std::uint64_t after = n > kMaxValue - written_ ? kMaxValue : written_ + n;

@@ -12,8 +12,9 @@ namespace qorx::limits {
 
 inline constexpr std::uint64_t kDefaultMaxEntries = 50'000;
 inline constexpr std::uint64_t kDefaultMaxTotalBytes = std::uint64_t{2} << 30;  // 2 GiB
-// Never more written than this many times the archive's file size (deflate reaches about
-// 1032:1, so only overlapping, lying or exotic entries come near it). Not configurable.
+// Never more written than this many times the compressed bytes that the entries hold
+// (deflate reaches about 1032:1, so only lying or exotic entries come near it; the file's
+// apparent size is no measure, it can be a sparse hole). Not configurable.
 inline constexpr std::uint64_t kMaxExpansionRatio = 1'100;
 
 // Read at each extraction. A set, non-empty value must be a decimal integer from 1 to
@@ -36,7 +37,8 @@ bool ReadLimits(Limits& out, std::string& badSetting);
 // Counts bytes as they are written and refuses the chunk that would pass a limit.
 class WriteBudget {
  public:
-  WriteBudget(const Limits& limits, std::uint64_t archiveSizeBytes);
+  // heldCompressedBytes: the compressed sizes of all entries, added up.
+  WriteBudget(const Limits& limits, std::uint64_t heldCompressedBytes);
 
   // Counts n more bytes, or returns false with the limit they would pass (and counts
   // nothing). Used with the declared sizes before writing, then with the real chunks.

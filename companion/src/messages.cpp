@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "lossless_utf8.h"
+
 namespace qorx {
 namespace {
 
@@ -27,6 +29,7 @@ constexpr std::array<ReasonInfo, static_cast<std::size_t>(Reason::kCount)> kReas
     {Reason::kEntryCrc, Status::kBadArchive, "entry data fails its CRC check"},
     {Reason::kEntrySize, Status::kBadArchive, "entry size differs from its header"},
     {Reason::kEntryUnreadable, Status::kBadArchive, "entry data cannot be read"},
+    {Reason::kOverlappingEntries, Status::kOverlapping, "entries overlap each other or the central directory"},
     {Reason::kAbsolutePath, Status::kUnsafeName, "unsafe entry name (absolute path)"},
     {Reason::kDriveLetter, Status::kUnsafeName, "unsafe entry name (drive letter)"},
     {Reason::kBackslash, Status::kUnsafeName, "unsafe entry name (backslash)"},
@@ -44,7 +47,7 @@ constexpr std::array<ReasonInfo, static_cast<std::size_t>(Reason::kCount)> kReas
     {Reason::kFlatDuplicate, Status::kNameClash, "two files share a name after path change"},
     {Reason::kTooManyEntries, Status::kLimitExceeded, "more entries than the limit"},
     {Reason::kTooManyBytes, Status::kLimitExceeded, "extracted size exceeds the limit"},
-    {Reason::kExpansionRatio, Status::kLimitExceeded, "the archive expands more than 1100 times its size"},
+    {Reason::kExpansionRatio, Status::kLimitExceeded, "the archive expands more than 1100 times its compressed data"},
     {Reason::kNoMainFile, Status::kMainFile, "no file to open in the archive"},
     {Reason::kAmbiguousMainFile, Status::kMainFile, "more than one main file candidate"},
     {Reason::kNoSpace, Status::kWriteFailed, "not enough free space"},
@@ -67,7 +70,26 @@ static_assert(RowsInEnumOrder(), "kReasons rows must follow the order of enum Re
 
 const ReasonInfo& InfoOf(Reason reason) { return kReasons[static_cast<std::size_t>(reason)]; }
 
-bool IsControl(unsigned char byte) { return byte < 0x20U || byte == 0x7FU; }
+// What stands in a message for a character or byte that must not reach a terminal as it is.
+constexpr char kShownInstead = '?';
+
+// C0 controls and DEL, and the C1 controls U+0080 to U+009F (CSI, OSC, ST among them).
+bool IsControl(char32_t codePoint) { return codePoint < 0x20U || (codePoint >= 0x7FU && codePoint <= 0x9FU); }
+
+// The subject as a terminal may show it on one line: every control character and every
+// byte outside valid UTF-8 becomes one kShownInstead.
+void AppendShown(std::string& line, std::string_view subject) {
+  while (!subject.empty()) {
+    char32_t codePoint = 0;
+    const std::size_t length = qora::text::DecodeUtf8Sequence(subject, codePoint);
+    if (length == 0 || IsControl(codePoint)) {
+      line.push_back(kShownInstead);
+    } else {
+      line.append(subject.substr(0, length));
+    }
+    subject.remove_prefix(length == 0 ? 1 : length);
+  }
+}
 
 }  // namespace
 
@@ -81,7 +103,7 @@ Status Report(Reason reason, std::string_view subject) {
     std::string line;
     line.reserve(kMessagePrefix.size() + info.text.size() + subject.size() + 3);
     line.append(kMessagePrefix).append(info.text).append(": ");
-    for (char c : subject) line.push_back(IsControl(static_cast<unsigned char>(c)) ? '?' : c);
+    AppendShown(line, subject);
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
   } catch (...) {

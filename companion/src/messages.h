@@ -26,6 +26,7 @@ enum class Status : int {
   kBadArgument = 14,
   kNotOurs = 15,
   kRemoveFailed = 16,
+  kOverlapping = 17,
 };
 
 // Why an operation failed; each reason has one status and one fixed text.
@@ -41,6 +42,7 @@ enum class Reason : std::size_t {
   kEntryCrc,
   kEntrySize,
   kEntryUnreadable,
+  kOverlappingEntries,
   kAbsolutePath,
   kDriveLetter,
   kBackslash,
@@ -79,8 +81,9 @@ Status StatusOf(Reason reason);
 std::string_view TextOf(Reason reason);
 
 // Writes "QORXSampleZipUtilities: <text>: <subject>\n" to stderr as bytes. The subject is
-// UTF-8 (or the lossless bytes of a path); control characters in it are shown as '?' so
-// that the message stays one line. Returns the reason's status.
+// UTF-8 (or the lossless bytes of a path); control characters in it (C0, DEL and C1) and
+// bytes outside valid UTF-8 are each shown as '?', so that the message stays one line and
+// sends a terminal no escape sequence. Returns the reason's status.
 Status Report(Reason reason, std::string_view subject);
 
 }  // namespace qorx

@@ -173,6 +173,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond U+FFFF: a UTF-16 surrogate pair on Windows, one character on Linux.
         BenignCase{"astral_name", "astral.zip", {{"d/" + kAstralModel, "m", {}}}, false, "d/" + kAstralModel,
                    {"d/", "d/" + kAstralModel}, {}},
+        // A leading "./" (as some archivers write every name) is dropped: the files land,
+        // are counted for depth and are answered without it.
+        BenignCase{"leading_dot_slash",
+                   "dots.zip",
+                   {{"./parts/", "", {}}, {"./m.x_t", "main", {}}, {"./parts/p.x_t", "part", {}}},
+                   false,
+                   "m.x_t",
+                   {"m.x_t", "parts/", "parts/p.x_t"},
+                   {}},
+        BenignCase{"leading_dot_slash_counts_no_depth", "dots.zip", {{"d/n.x_t", "n", {}}, {"./m.x_t", "m", {}}},
+                   false, "m.x_t", {"d/", "d/n.x_t", "m.x_t"}, {}},
+        BenignCase{"leading_dot_slash_with_path_change",
+                   "dots.zip",
+                   {{"./a/m.x_t", "m", {}}, {"./b/part.txt", "p", {}}},
+                   true,
+                   "m.x_t",
+                   {"m.x_t", "part.txt"},
+                   {}},
         BenignCase{"entry_limit_at_n",
                    "three.zip",
                    {{"d/", "", {}}, {"d/m.bxt", "m", {}}, {"n.txt", "n", {}}},
@@ -312,6 +330,70 @@ TEST(AnswerLengthTest, DirectoryOf511IsAcceptedAnd512Refused) {
     }
   }
 }
+
+#if !defined(_WIN32)
+// Every path that lands is held to 511 wide characters, not only the main file's: a file
+// that is not the main file (with path change only its base name lands) and a folder entry
+// (made only without path change). A long temporary root makes a landing name of 100
+// characters end at 511 or 512. (Windows refuses roots this long before looking at them.)
+struct LandingCase {
+  const char* label;
+  bool withPathChange;
+  std::string folder;  // in the archive, before the long name
+  bool longIsFolder;   // the long name is a folder entry, else a file
+  bool lands;          // whether anything is made at the long name
+};
+
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.label; }
+
+class LandingPathTest : public ::testing::TestWithParam<LandingCase> {};
+
+// A folder of rootChars characters below the sandbox, made of folders of at most 150.
+std::string LongRoot(const Sandbox& box, const std::string& name, std::size_t rootChars) {
+  std::string root = Join(box.Base(), name);
+  while (root.size() < rootChars) {
+    const std::size_t left = rootChars - root.size();
+    root += kSeparator + std::string(left > 201 ? 150 : left - 1, 'r');
+  }
+  fs::create_directories(root);
+  return root;
+}
+
+TEST_P(LandingPathTest, LongestLandingPathIs511) {
+  const LandingCase& c = GetParam();
+  Sandbox box;
+  const std::string longName = c.longIsFolder ? std::string(100, 'f') : std::string(96, 'n') + ".txt";
+  const std::string entry = c.folder + longName;
+  const std::string landing = c.withPathChange ? longName : entry;
+  const std::string archive = box.InputPath("long.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}, {c.longIsFolder ? entry + "/" : entry, c.longIsFolder ? "" : "x", {}}});
+  for (const std::size_t total : {std::size_t{511}, std::size_t{512}}) {
+    // directory = root + separator + "QORXzip-XXXXXX"; landing path = directory + separator + landing
+    const std::string root = LongRoot(box, "root" + std::to_string(total), total - 16 - landing.size());
+    ScopedEnv tmpdir(TempRootVariables().front(), root);
+    const ExtractCall call = CallExtract(Wide(archive), c.withPathChange);
+    if (total == 511 || !c.lands) {
+      ASSERT_EQ(call.status, 0) << total << " " << call.stderrText;
+      EXPECT_EQ(fs::exists(Join(Utf8(call.directory), landing)), c.lands) << total;
+      ExpectReleased(box, call.directory);
+    } else {
+      EXPECT_EQ(call.status, 11);
+      EXPECT_EQ(call.stderrText, "QORXSampleZipUtilities: extracted path too long: " + entry + "\n");
+      EXPECT_TRUE(call.buffersUntouched);
+      EXPECT_TRUE(fs::is_empty(root));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnswerLength, LandingPathTest,
+    ::testing::Values(LandingCase{"other_file", false, "d/", false, true},
+                      LandingCase{"other_file_with_path_change", true, "deep/er/", false, true},
+                      LandingCase{"folder_entry", false, "", true, true},
+                      LandingCase{"nested_folder_entry", false, "d/", true, true},
+                      LandingCase{"folder_entry_with_path_change_is_not_made", true, "d/", true, false}),
+    ByLabel());
+#endif
 
 // Doubled trailing separators (and, on Windows, '/' for '\\') in the variable give the
 // same directory, named in the platform's form.

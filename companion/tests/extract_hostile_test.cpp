@@ -12,6 +12,8 @@
 
 #include "substitute.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -107,19 +109,132 @@ std::vector<RawEntry> Numbered(std::size_t count) {
   return entries;
 }
 
+// An extra field of no meaning to the extractor, to hold other records.
+constexpr std::uint16_t kOpaqueExtraId = 0x7A7A;
+// Local records nest this many deep in one chain: an extra field holds at most 64 KiB.
+constexpr std::size_t kNestedRecordsPerChain = 1000;
+
+// A deflate stream of empty stored blocks: it inflates to nothing, however long it is.
+std::string EmptyDeflateBlocks(std::size_t blocks) {
+  std::string stream;
+  for (std::size_t i = 0; i < blocks; ++i) stream.append("\x00\x00\x00\xFF\xFF", 5);
+  return stream.append("\x01\x00\x00\xFF\xFF", 5);
+}
+
+// The overlap bomb: entries declared empty whose local records nest, each in the local
+// extra field of the one before, so that every entry of a chain has one shared stream of
+// empty deflate blocks as its data. Each header agrees with its central record; only the
+// overlap is wrong.
+std::string NestedOverlap(const std::vector<std::string>& names, std::size_t blocks) {
+  const std::string stream = EmptyDeflateBlocks(blocks);
+  std::string region;
+  std::vector<CentralRecord> records;
+  for (std::size_t first = 0; first < names.size(); first += kNestedRecordsPerChain) {
+    const std::size_t end = std::min(names.size(), first + kNestedRecordsPerChain);
+    std::vector<RawEntry> chain;
+    for (std::size_t k = first; k < end; ++k) {
+      RawEntry entry;
+      entry.name = names[k];
+      entry.method = kMethodDeflate;
+      entry.compressedSize = stream.size();
+      chain.push_back(entry);
+    }
+    std::string nested;  // built from the innermost record out
+    for (std::size_t k = chain.size(); k-- > 0;) {
+      nested = LocalRecord(chain[k], k + 1 == chain.size() ? std::string() : ExtraField(kOpaqueExtraId, nested));
+    }
+    std::uint64_t offset = region.size();
+    for (const RawEntry& entry : chain) {
+      records.push_back({entry, offset});
+      offset += LocalRecord(entry, "").size() + 4;  // the next record starts in this one's extra field
+    }
+    region.append(nested).append(stream);
+  }
+  return BuildZipOver(region, records);
+}
+
+std::vector<std::string> NumberedNames(std::size_t count) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) names.push_back("p" + std::to_string(i) + ".txt");
+  return names;
+}
+
+// Stored entries whose data runs on over every record after them: each entry holds the
+// later ones. Sizes and checksums match what is read, so only the overlap is wrong.
+std::string ChainedOverlap(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string tail;
+  std::vector<RawEntry> entries(files.size());
+  for (std::size_t k = files.size(); k-- > 0;) {
+    entries[k] = StoredFile(files[k].first, files[k].second + tail);
+    tail = LocalRecord(entries[k], "") + files[k].second + tail;
+  }
+  std::vector<CentralRecord> records;
+  std::uint64_t offset = 0;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    records.push_back({entries[k], offset});
+    offset += LocalRecord(entries[k], "").size() + files[k].second.size();
+  }
+  return BuildZipOver(tail, records);
+}
+
+// A stored entry that declares one byte more than it holds: that byte is the first of the
+// next local record ('P'), and the checksum covers it.
+std::string OverlapByOneByte() {
+  RawEntry first = StoredFile("m.bxt", "model");
+  first.compressedSize = 6;
+  first.declaredSize = 6;
+  first.crc = Crc32("modelP");
+  const RawEntry second = StoredFile("n.txt", "notes");
+  const std::string region = LocalRecord(first, "") + first.payload + LocalRecord(second, "") + second.payload;
+  return BuildZipOver(region, {{first, 0}, {second, LocalRecord(first, "").size() + first.payload.size()}});
+}
+
+// A stored entry with an extra field in its local header only, whose declared size takes
+// in the first 8 bytes of the central directory: a check that counts the local header
+// without its extra field sees the data end where the directory begins.
+std::string OverlapIntoCentralDirectory() {
+  RawEntry entry = StoredFile("m.bxt", "abcd");
+  const std::string localExtra = ExtraField(kOpaqueExtraId, "1234");
+  entry.compressedSize = 12;
+  entry.declaredSize = 12;
+  const std::string centralStart = BuildZipOver("", {{entry, 0}}).substr(0, 8);
+  entry.crc = Crc32("abcd" + centralStart);
+  return BuildZipOver(LocalRecord(entry, localExtra) + entry.payload, {{entry, 0}});
+}
+
+// The entries behind a hole of zeros in front of the archive's records: the file's size
+// counts the hole, the entries hold none of it.
+std::string BehindHole(std::size_t holeBytes, const std::vector<RawEntry>& entries) {
+  std::string region(holeBytes, '\0');
+  std::vector<CentralRecord> records;
+  for (const RawEntry& entry : entries) {
+    records.push_back({entry, region.size()});
+    region.append(LocalRecord(entry, entry.extra)).append(entry.payload);
+  }
+  return BuildZipOver(region, records);
+}
+
+// The ASi Unix extra field: checksum, mode, size or device, owner, group, then a link target.
+std::string AsiUnixField(std::uint16_t mode, const std::string& target) {
+  std::string data(4, '\0');
+  data.push_back(static_cast<char>(mode & 0xFFU));
+  data.push_back(static_cast<char>(mode >> 8));
+  data.append(8, '\0');
+  return ExtraField(0x756E, data + target);
+}
+
 #if !defined(_WIN32)
-// An honest bzip2 entry that fills the archive's 1100x budget to within one 64 KiB chunk,
-// then an entry that declares 1 byte and holds a megabyte: only counting what is written
-// can stop it, and it is stopped by the ratio before its size lie shows.
+// An honest bzip2 entry that fills the 1100x budget of the compressed bytes to within less
+// than one read, then an entry that declares 1 byte and holds a megabyte: only counting
+// what is written can stop it, and it is stopped by the ratio before its size lie shows.
 std::string RatioReachedByCounting(const Sandbox& box) {
   const std::string zeros(std::size_t{1} << 20, '\0');
   RawEntry liar = WithDeclaredSize(CompressedEntry(box, "liar.dat", kMethodBzip2, zeros), 1);
   std::size_t honestBytes = 200'000;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const std::string bytes =
-        BuildZip({CompressedEntry(box, "honest.bxt", kMethodBzip2, std::string(honestBytes, '\0')), liar});
-    const std::size_t cap = 1100 * bytes.size();
-    if (honestBytes <= cap && honestBytes + 65536 > cap) return box.WriteInput("case.zip", bytes);
+    const RawEntry honest = CompressedEntry(box, "honest.bxt", kMethodBzip2, std::string(honestBytes, '\0'));
+    const std::size_t cap = 1100 * (honest.payload.size() + liar.payload.size());
+    if (honestBytes <= cap && honestBytes + 65536 > cap) return box.WriteInput("case.zip", BuildZip({honest, liar}));
     honestBytes = cap - 32768;
   }
   ADD_FAILURE() << "could not size the ratio fixture";
@@ -208,8 +323,40 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"empty_component", Raw({StoredFile("a//evil.bxt", "x")}), false, {}, 4,
                     Line("unsafe entry name (empty component)", "a//evil.bxt")},
         HostileCase{"control_character", Raw({StoredFile("evil\n.bxt", "x")}), false, {}, 4,
-                    Line("unsafe entry name (control character)", "evil?.bxt")}),
+                    Line("unsafe entry name (control character)", "evil?.bxt")},
+        // Only one leading "./" is dropped.
+        HostileCase{"dot_slash_then_parent", Raw({StoredFile("m.bxt", "m"), StoredFile("./../evil.bxt", "x")}), false,
+                    {}, 4, Line("unsafe entry name ('.' or '..' component)", "./../evil.bxt")},
+        HostileCase{"dot_slash_twice", Raw({StoredFile("././evil.bxt", "x")}), true, {}, 4,
+                    Line("unsafe entry name ('.' or '..' component)", "././evil.bxt")},
+        HostileCase{"dot_slash_alone", Raw({FolderEntry("./"), StoredFile("m.bxt", "m")}), false, {}, 4,
+                    Line("unsafe entry name ('.' or '..' component)", "./")},
+        HostileCase{"dot_slash_then_absolute", Raw({StoredFile(".//etc/evil.bxt", "x")}), false, {}, 4,
+                    Line("unsafe entry name (absolute path)", ".//etc/evil.bxt")}),
     ByLabel());
+
+// Names shown in a message: C1 controls (a terminal's CSI, OSC and ST among them) are
+// shown as '?', as C0 controls and DEL are; the characters next to them are not.
+INSTANTIATE_TEST_SUITE_P(
+    ShownNames, HostileExtractTest,
+    ::testing::Values(
+        HostileCase{"c1_controls", Raw({UnixEntry("\xC2\x9B" "2J\xC2\x9D" "0;t\xC2\x9C.bxt", 0120777, "/")}), false,
+                    {}, 5, Line("symbolic or hard link entry", "?2J?0;t?.bxt")},
+        HostileCase{"c1_bounds", Raw({UnixEntry("~\xC2\x80\xC2\x9F\xC2\xA0.bxt", 0120777, "/")}), false, {}, 5,
+                    Line("symbolic or hard link entry", "~??\xC2\xA0.bxt")},
+        HostileCase{"c1_in_candidates", Libzip("pick.zip", {{"a\xC2\x9B[31m.bxt", "a", {}}, {"b.bxt", "b", {}}}),
+                    false, {}, 9, Line("more than one main file candidate", "a?[31m.bxt, b.bxt")}),
+    ByLabel());
+
+#if !defined(_WIN32)
+// A path's bytes outside valid UTF-8 are each shown as '?' (Windows paths are UTF-16).
+INSTANTIATE_TEST_SUITE_P(
+    ShownPaths, HostileExtractTest,
+    ::testing::Values(HostileCase{"invalid_utf8_in_archive_path",
+                                  [](const Sandbox& box) { return box.WriteInput("bad\xFF\xC3.zip", "no archive"); },
+                                  false, {}, 3, Line("not a zip archive", "{B}{S}in{S}bad??.zip")}),
+    ByLabel());
+#endif
 
 #if defined(_WIN32)
 const std::string kWindowsName = "unsafe entry name (not allowed on Windows)";
@@ -272,6 +419,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"hard_link_in_unix_extra",
                     Raw({WithExtra(StoredFile("m.bxt", ""), ExtraField(0x000D, std::string(12, '\0') + "/etc/passwd"))}),
                     false, {}, 5, Line("symbolic or hard link entry", "m.bxt")},
+        HostileCase{"link_in_asi_extra_of_dos_entry",
+                    [](const Sandbox& box) {
+                      RawEntry entry = StoredFile("m.bxt", "");
+                      entry.madeByHost = kHostMsDos;
+                      entry.externalAttributes = 0;
+                      entry.extra = AsiUnixField(0120777, "/etc/passwd");
+                      return box.WriteInput("case.zip", BuildZip({entry}));
+                    },
+                    false, {}, 5, Line("symbolic or hard link entry", "m.bxt")},
         HostileCase{"char_device", Raw({UnixEntry("dev.bxt", 0020644, "")}), false, {}, 5,
                     Line("device, FIFO or socket entry", "dev.bxt")},
         HostileCase{"block_device", Raw({UnixEntry("dev.bxt", 0060644, "")}), false, {}, 5,
@@ -289,6 +445,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"unknown_method", Raw({WithMethod(StoredFile("m.bxt", "x"), 77)}), false, {}, 6,
                                   Line("unsupported compression method", "m.bxt")},
                       HostileCase{"deflate64", Raw({WithMethod(StoredFile("m.bxt", "x"), 9)}), false, {}, 6,
+                                  Line("unsupported compression method", "m.bxt")},
+                      // Neither build's libzip carries xz or LZMA.
+                      HostileCase{"xz_not_built", Raw({WithMethod(StoredFile("m.bxt", "x"), 95)}), false, {}, 6,
+                                  Line("unsupported compression method", "m.bxt")},
+                      HostileCase{"lzma_not_built", Raw({WithMethod(StoredFile("m.bxt", "x"), 14)}), false, {}, 6,
                                   Line("unsupported compression method", "m.bxt")}),
     ByLabel());
 
@@ -310,9 +471,35 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"base_names_with_path_change",
                     Raw({StoredFile("x/part.txt", "1"), StoredFile("y/PART.txt", "2"), StoredFile("m.bxt", "m")}), true,
                     {}, 7, Line("two files share a name after path change", "y/PART.txt")},
-        HostileCase{"overlapping_entries",
+        HostileCase{"dot_slash_duplicate", Raw({StoredFile("./m.bxt", "1"), StoredFile("m.bxt", "2")}), false, {}, 7,
+                    Line("duplicate entry name", "m.bxt")}),
+    ByLabel());
+
+const std::string kRatio = "the archive expands more than 1100 times its compressed data";
+const std::string kOverlap = "entries overlap each other or the central directory";
+
+// Entries whose bytes (local header at its real length through the compressed data)
+// overlap: refused before anything is written, however many there are.
+INSTANTIATE_TEST_SUITE_P(
+    Overlaps, HostileExtractTest,
+    ::testing::Values(
+        // Two central records point at one local record (whose name only one of them has).
+        HostileCase{"shared_local_record",
                     Raw({StoredFile("a.bxt", "data"), SharingLocalRecordOf(StoredFile("b.bxt", "data"), 0)}), false, {},
-                    3, Line("the archive is damaged", "{A}")}),
+                    17, Line(kOverlap, "{A}")},
+        HostileCase{"nested_local_records", Bytes(NestedOverlap({"m.bxt", "p1.txt", "p2.txt"}, 64)), false, {}, 17,
+                    Line(kOverlap, "{A}")},
+        HostileCase{"nested_local_records_with_path_change", Bytes(NestedOverlap({"m.bxt", "d/p1.txt"}, 64)), true, {},
+                    17, Line(kOverlap, "{A}")},
+        HostileCase{"data_runs_over_later_records",
+                    Bytes(ChainedOverlap({{"m.bxt", "model"}, {"p1.txt", "one"}, {"p2.txt", "two"}})), false, {}, 17,
+                    Line(kOverlap, "{A}")},
+        HostileCase{"by_one_byte", Bytes(OverlapByOneByte()), false, {}, 17, Line(kOverlap, "{A}")},
+        HostileCase{"into_central_directory", Bytes(OverlapIntoCentralDirectory()), false, {}, 17,
+                    Line(kOverlap, "{A}")},
+        // As many entries as the limit lets in.
+        HostileCase{"bomb_of_50000", Bytes(NestedOverlap(NumberedNames(50'000), 16)), false, {}, 17,
+                    Line(kOverlap, "{A}")}),
     ByLabel());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,7 +515,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Raw({WithDeclaredSize(StoredFile("m.bxt", std::string(5000, 'x')), 10)}), false,
                     {{"QORX_ZIP_MAX_TOTAL_BYTES", "1000"}}, 8, Line("extracted size exceeds the limit", "{A}")},
         HostileCase{"ratio_declared_stored", Raw({WithDeclaredSize(StoredFile("m.bxt", "x"), 1'000'000)}), false, {},
-                    8, Line("the archive expands more than 1100 times its size", "{A}")}),
+                    8, Line(kRatio, "{A}")},
+        // The ratio counts the compressed bytes that the entries hold, not the file's size.
+        HostileCase{"ratio_declared_behind_hole",
+                    [](const Sandbox& box) {
+                      const RawEntry entry = WithDeclaredSize(
+                          CompressedEntry(box, "m.bxt", kMethodDeflate, std::string(std::size_t{1} << 20, '\0')),
+                          2'000'000);
+                      return box.WriteInput("case.zip", BehindHole(std::size_t{1} << 20, {entry}));
+                    },
+                    false, {}, 8, Line(kRatio, "{A}")}),
     ByLabel());
 
 #if !defined(_WIN32)
@@ -341,9 +537,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Sandbox& box) {
                       return box.WriteInput("case.zip", BuildZip({CompressedEntry(box, "m.bxt", kMethodBzip2, kZeros1MiB)}));
                     },
-                    false, {}, 8, Line("the archive expands more than 1100 times its size", "{A}")},
-        HostileCase{"ratio_counted_not_declared", RatioReachedByCounting, false, {}, 8,
-                    Line("the archive expands more than 1100 times its size", "{A}")}),
+                    false, {}, 8, Line(kRatio, "{A}")},
+        HostileCase{"ratio_counted_not_declared", RatioReachedByCounting, false, {}, 8, Line(kRatio, "{A}")},
+        HostileCase{"ratio_counted_behind_hole",
+                    [](const Sandbox& box) {
+                      const RawEntry liar = WithDeclaredSize(CompressedEntry(box, "m.bxt", kMethodBzip2, kZeros1MiB), 1);
+                      return box.WriteInput("case.zip", BehindHole(std::size_t{1} << 20, {liar}));
+                    },
+                    false, {}, 8, Line(kRatio, "{A}")}),
     ByLabel());
 #endif
 
@@ -464,7 +665,11 @@ INSTANTIATE_TEST_SUITE_P(
                     13, Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=0")},
         HostileCase{"byte_limit_overflows", Libzip("m.zip", {{"m.bxt", "m", {}}}), false,
                     {{"QORX_ZIP_MAX_TOTAL_BYTES", "18446744073709551616"}}, 13,
-                    Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=18446744073709551616")}),
+                    Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=18446744073709551616")},
+        // 2^64 + 10: a value that wraps would be 10, a limit the extraction keeps to.
+        HostileCase{"byte_limit_overflows_to_a_small_value", Libzip("m.zip", {{"m.bxt", "m", {}}}), false,
+                    {{"QORX_ZIP_MAX_TOTAL_BYTES", "18446744073709551626"}}, 13,
+                    Line("invalid limit setting", "QORX_ZIP_MAX_TOTAL_BYTES=18446744073709551626")}),
     ByLabel());
 
 }  // namespace

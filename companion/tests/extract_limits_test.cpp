@@ -114,7 +114,7 @@ TEST(WriteBudgetTest, TotalLimitAtNAndNPlusOne) {
   EXPECT_EQ(budget.WrittenBytes(), 100U) << "a refused chunk is not counted";
 }
 
-TEST(WriteBudgetTest, RatioCapIs1100TimesTheArchiveSize) {
+TEST(WriteBudgetTest, RatioCapIs1100TimesTheHeldCompressedBytes) {
   WriteBudget budget(Limits{10, UINT64_MAX}, 3);
   Reason exceeded = Reason::kInternal;
   EXPECT_TRUE(budget.Admit(3300, exceeded));

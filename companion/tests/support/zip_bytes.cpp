@@ -73,6 +73,59 @@ std::string ExtraField(std::uint16_t id, std::string_view data) {
   return out;
 }
 
+std::string LocalRecord(const RawEntry& e, std::string_view localExtra) {
+  std::string out;
+  Put32(out, kLocalSignature);
+  Put16(out, kVersion);
+  Put16(out, e.flags);
+  Put16(out, e.method);
+  Put16(out, kDosTime);
+  Put16(out, kDosDate);
+  Put32(out, e.crc);
+  Put32(out, e.compressedSize.value_or(e.payload.size()));
+  Put32(out, e.declaredSize);
+  Put16(out, static_cast<std::uint32_t>(e.name.size()));
+  Put16(out, static_cast<std::uint32_t>(localExtra.size()));
+  out.append(e.name).append(localExtra);
+  return out;
+}
+
+namespace {
+
+void AppendCentral(std::string& central, const RawEntry& e, std::uint64_t offset) {
+  Put32(central, kCentralSignature);
+  Put16(central, (static_cast<std::uint32_t>(e.madeByHost) << 8) | kVersion);
+  Put16(central, kVersion);
+  Put16(central, e.flags);
+  Put16(central, e.method);
+  Put16(central, kDosTime);
+  Put16(central, kDosDate);
+  Put32(central, e.crc);
+  Put32(central, e.compressedSize.value_or(e.payload.size()));
+  Put32(central, e.declaredSize);
+  Put16(central, static_cast<std::uint32_t>(e.name.size()));
+  Put16(central, static_cast<std::uint32_t>(e.extra.size()));
+  Put16(central, 0);  // comment length
+  Put16(central, 0);  // disk number
+  Put16(central, 0);  // internal attributes
+  Put32(central, e.externalAttributes);
+  Put32(central, offset);
+  central.append(e.name).append(e.extra);
+}
+
+void AppendEnd(std::string& out, std::size_t entries, std::size_t centralBytes, std::size_t centralOffset) {
+  Put32(out, kEndSignature);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<std::uint32_t>(entries));
+  Put16(out, static_cast<std::uint32_t>(entries));
+  Put32(out, centralBytes);
+  Put32(out, centralOffset);
+  Put16(out, 0);
+}
+
+}  // namespace
+
 std::string BuildZip(const std::vector<RawEntry>& entries) {
   std::string out;
   std::string central;
@@ -82,50 +135,23 @@ std::string BuildZip(const std::vector<RawEntry>& entries) {
     if (e.sharesLocalRecordOf) {
       offset = localOffsets.at(*e.sharesLocalRecordOf);
     } else {
-      Put32(out, kLocalSignature);
-      Put16(out, kVersion);
-      Put16(out, e.flags);
-      Put16(out, e.method);
-      Put16(out, kDosTime);
-      Put16(out, kDosDate);
-      Put32(out, e.crc);
-      Put32(out, e.payload.size());
-      Put32(out, e.declaredSize);
-      Put16(out, static_cast<std::uint32_t>(e.name.size()));
-      Put16(out, static_cast<std::uint32_t>(e.extra.size()));
-      out.append(e.name).append(e.extra).append(e.payload);
+      out.append(LocalRecord(e, e.extra)).append(e.payload);
     }
     localOffsets.push_back(offset);
-
-    Put32(central, kCentralSignature);
-    Put16(central, (static_cast<std::uint32_t>(e.madeByHost) << 8) | kVersion);
-    Put16(central, kVersion);
-    Put16(central, e.flags);
-    Put16(central, e.method);
-    Put16(central, kDosTime);
-    Put16(central, kDosDate);
-    Put32(central, e.crc);
-    Put32(central, e.payload.size());
-    Put32(central, e.declaredSize);
-    Put16(central, static_cast<std::uint32_t>(e.name.size()));
-    Put16(central, static_cast<std::uint32_t>(e.extra.size()));
-    Put16(central, 0);  // comment length
-    Put16(central, 0);  // disk number
-    Put16(central, 0);  // internal attributes
-    Put32(central, e.externalAttributes);
-    Put32(central, offset);
-    central.append(e.name).append(e.extra);
+    AppendCentral(central, e, offset);
   }
   const std::size_t centralOffset = out.size();
   out.append(central);
-  Put32(out, kEndSignature);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<std::uint32_t>(entries.size()));
-  Put16(out, static_cast<std::uint32_t>(entries.size()));
-  Put32(out, central.size());
-  Put32(out, centralOffset);
-  Put16(out, 0);
+  AppendEnd(out, entries.size(), central.size(), centralOffset);
+  return out;
+}
+
+std::string BuildZipOver(const std::string& dataRegion, const std::vector<CentralRecord>& records) {
+  std::string out = dataRegion;
+  std::string central;
+  for (const CentralRecord& record : records) AppendCentral(central, record.entry, record.localOffset);
+  out.append(central);
+  AppendEnd(out, records.size(), central.size(), dataRegion.size());
   return out;
 }
 

@@ -33,6 +33,8 @@ struct RawEntry {
   // The central record points at the local record of this earlier entry instead of a
   // record of its own (overlapping entries).
   std::optional<std::size_t> sharesLocalRecordOf;
+  // The compressed size in both headers, when it is not the payload's size.
+  std::optional<std::uint64_t> compressedSize;
 };
 
 // A stored file whose CRC and size match its content.
@@ -45,5 +47,16 @@ RawEntry UnixEntry(std::string name, std::uint32_t mode, std::string content);
 std::string ExtraField(std::uint16_t id, std::string_view data);
 
 std::string BuildZip(const std::vector<RawEntry>& entries);
+
+// Pieces for archives whose records lie where a test wants them (overlapping entries):
+// the local record of an entry without its data (localExtra in place of entry.extra), and
+// an archive made of a data region written from offset 0 and one central record per
+// entry, each pointing at its offset in that region.
+std::string LocalRecord(const RawEntry& entry, std::string_view localExtra);
+struct CentralRecord {
+  RawEntry entry;
+  std::uint64_t localOffset = 0;
+};
+std::string BuildZipOver(const std::string& dataRegion, const std::vector<CentralRecord>& records);
 
 }  // namespace qorx::test

@@ -10,12 +10,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "QORXSampleZipUtilities.h"
 #include "messages.h"
 
 namespace qorx::policy {
 
 // Each caller buffer holds this many wide characters, terminator included.
-inline constexpr std::size_t kAnswerBufferWideChars = 512;
+inline constexpr std::size_t kAnswerBufferWideChars = QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS;
 inline constexpr std::size_t kMaxAnswerWideChars = kAnswerBufferWideChars - 1;
 
 // Rules that depend on where files land. windowsNames adds the hazards of Windows file

@@ -1,29 +1,43 @@
 // The extraction road: open the archive with libzip, check every entry before anything
-// is written, choose the main file, then stream each entry into the fresh directory while
-// counting what is written.
+// is written, choose the main file, then stream the entries into the fresh directory on a
+// pool of workers while counting what is written. What the caller sees does not depend on
+// the number of workers: the earliest failing entry in archive order decides.
 #include "extract.h"
 
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "archive_source.h"
 #include "entry_policy.h"
 #include "entry_reader.h"
 #include "extract_limits.h"
 #include "made_directories.h"
 #include "platform.h"
+#include "progress.h"
+#include "worker_pool.h"
 
 namespace qorx {
 namespace {
 
 // The option under which the parsers take the extracted file: ordinary in both of them.
 constexpr std::wstring_view kOptionWord = L"-i";
-// Size of one read from an entry: memory stays the same whatever the archive holds.
+// Size of one read from an entry, per worker: memory stays the same whatever the archive
+// holds.
 constexpr std::size_t kChunkBytes = 256 * 1024;
+// How libzip opens the archive, once for the checks and once more for each further worker.
+constexpr int kOpenFlags = ZIP_CHECKCONS | ZIP_RDONLY;
+// No entry (has failed).
+constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
 // How many candidates an ambiguity message names before it says how many are left.
 constexpr std::size_t kMaxNamedCandidates = 10;
 
@@ -74,7 +88,15 @@ struct Entry {
   policy::EntryName name;
   std::string path;  // as in the archive, '/'-joined
   std::uint64_t declaredBytes = 0;
+  std::uint64_t declaredBefore = 0;  // the declared bytes of the files before it
 };
+
+// A failure found while writing, reported once every worker has stopped.
+struct Refusal {
+  Reason reason = Reason::kInternal;
+  std::string subject;
+};
+using Outcome = std::optional<Refusal>;  // nothing: the step succeeded
 
 Reason ReasonForOpenError(int code) {
   switch (code) {
@@ -120,6 +142,7 @@ class Extraction {
   Status Run(Answer& out) {
     std::string badSetting;
     if (!limits::ReadLimits(limits_, badSetting)) return Report(Reason::kBadSetting, badSetting);
+    if (!workers::ReadThreadCount(threads_, badSetting)) return Report(Reason::kBadSetting, badSetting);
     if (const Status s = OpenZip(); s != Status::kOk) return s;
     if (static_cast<std::uint64_t>(zip_get_num_entries(zip_.get(), 0)) > limits_.maxEntries) {
       return FailArchive(Reason::kTooManyEntries);
@@ -139,11 +162,7 @@ class Extraction {
     if (dir.FreeBytes(freeBytes) != platform::IoStatus::kOk) return FailArchive(Reason::kWriteFailed);
     if (freeBytes < declaredTotalBytes_) return FailArchive(Reason::kNoSpace);
 
-    std::vector<char> chunk(kChunkBytes);
-    limits::WriteBudget budget(limits_, archiveSizeBytes_);
-    for (const Entry& entry : entries_) {
-      if (const Status s = WriteEntry(dir, entry, budget, chunk); s != Status::kOk) return s;
-    }
+    if (const Status s = WriteAll(dir); s != Status::kOk) return s;
 
     Answer answer;
     answer.optionWord = kOptionWord;
@@ -166,26 +185,36 @@ class Extraction {
 
   Status OpenZip() {
     if (archivePath_.empty()) return FailArchive(Reason::kCannotOpen);
-    platform::ArchiveFile file;
-    switch (platform::OpenArchive(std::wstring(archivePath_), file)) {
+    switch (platform::OpenArchive(std::wstring(archivePath_), archive_)) {
       case platform::IoStatus::kOk: break;
       case platform::IoStatus::kNotRegularFile: return FailArchive(Reason::kNotRegularFile);
       default: return FailArchive(Reason::kCannotOpen);
     }
-    archiveSizeBytes_ = file.SizeBytes();
+    archiveSizeBytes_ = archive_.SizeBytes();
     ZipError error;
-    zip_source_t* source = file.TakeZipSource(error.Get());
+    zip_source_t* source = NewPositionedSource(archive_, error.Get());
     if (source == nullptr) return FailArchive(ReasonForOpenError(error.Code()));
     if (archiveSizeBytes_ == 0) {
       zip_source_free(source);
       return FailArchive(Reason::kEmptyArchive);
     }
-    zip_.reset(zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, error.Get()));
+    zip_.reset(zip_open_from_source(source, kOpenFlags, error.Get()));
     if (!zip_) {
-      zip_source_free(source);  // closes the file
+      zip_source_free(source);
       return FailArchive(ReasonForOpenError(error.Code()));
     }
     return Status::kOk;
+  }
+
+  // The archive once more, for a further worker: its own libzip state and position over
+  // the same open file. Empty when it cannot be had (the other workers go on without it).
+  ZipArchive OpenAnother() const {
+    ZipError error;
+    zip_source_t* source = NewPositionedSource(archive_, error.Get());
+    if (source == nullptr) return nullptr;
+    zip_t* archive = zip_open_from_source(source, kOpenFlags, error.Get());
+    if (archive == nullptr) zip_source_free(source);
+    return ZipArchive(archive);
   }
 
   // Every check that needs no writing, on every entry, before anything is written.
@@ -229,6 +258,7 @@ class Extraction {
           return Report(Reason::kFlatDuplicate, entry.path);
         }
         entry.declaredBytes = stat.size;
+        entry.declaredBefore = declared.WrittenBytes();
         Reason exceeded = Reason::kInternal;
         if (!declared.Admit(stat.size, exceeded)) return FailArchive(exceeded);
       }
@@ -318,46 +348,136 @@ class Extraction {
     return true;
   }
 
-  Status WriteEntry(platform::TempDir& dir, const Entry& entry, limits::WriteBudget& budget,
-                    std::vector<char>& chunk) {
+  // What the workers share while writing.
+  struct WritePhase {
+    WritePhase(platform::TempDir& directory, const limits::Limits& limits, std::uint64_t archiveSizeBytes,
+               std::string archiveText, std::uint64_t files, std::uint64_t bytes)
+        : dir(directory), written(limits, archiveSizeBytes), progress(std::move(archiveText), files, bytes) {}
+    platform::TempDir& dir;
+    // Taking the next entry and making its folders and file happen under this lock, so in
+    // archive order: a clash that only the file system finds is met by the later entry.
+    std::mutex takeMutex;
+    std::size_t nextEntry = 0;
+    // The earliest entry that failed, and why; entries after it are not started, and those
+    // running stop at their next chunk.
+    std::mutex failureMutex;
+    std::atomic<std::size_t> failedEntry{kNoEntry};
+    Refusal failure;
+    // Every byte written, by all workers together.
+    limits::WriteBudget written;
+    progress::Line progress;
+  };
+
+  Status WriteAll(platform::TempDir& dir) {
+    std::size_t files = 0;
+    for (const Entry& entry : entries_) files += entry.name.isFolder ? 0 : 1;
+    WritePhase phase(dir, limits_, archiveSizeBytes_, archiveText_, files, declaredTotalBytes_);
+    const std::size_t workerCount = std::max<std::size_t>(1, std::min(threads_, files));
+    workers::RunWorkers(workerCount, [this, &phase](std::size_t worker) { Work(phase, worker); });
+    phase.progress.Stop();
+    if (phase.failedEntry.load() != kNoEntry) return Report(phase.failure.reason, phase.failure.subject);
+    return Status::kOk;
+  }
+
+  static void Fail(WritePhase& phase, std::size_t index, Refusal refusal) {
+    std::lock_guard<std::mutex> lock(phase.failureMutex);
+    if (index < phase.failedEntry.load()) {
+      phase.failure = std::move(refusal);
+      phase.failedEntry.store(index);
+    }
+  }
+
+  // One worker: takes entries in archive order until none is left or an earlier one failed.
+  void Work(WritePhase& phase, std::size_t worker) noexcept {
+    std::size_t current = 0;
+    try {
+      ZipArchive own;
+      zip_t* archive = zip_.get();  // the first worker reads through the checked archive
+      if (worker > 0) {
+        own = OpenAnother();
+        if (!own) return;
+        archive = own.get();
+      }
+      std::vector<char> chunk(kChunkBytes);
+      for (;;) {
+        platform::OutputFile output;
+        {
+          std::lock_guard<std::mutex> lock(phase.takeMutex);
+          if (phase.nextEntry >= entries_.size() || phase.nextEntry > phase.failedEntry.load()) return;
+          current = phase.nextEntry++;
+          if (Outcome refused = Prepare(phase.dir, entries_[current], output)) {
+            Fail(phase, current, std::move(*refused));
+            return;
+          }
+        }
+        if (entries_[current].name.isFolder) continue;
+        if (Outcome refused = Stream(phase, archive, current, output, chunk)) {
+          Fail(phase, current, std::move(*refused));
+          return;
+        }
+      }
+    } catch (...) {
+      Fail(phase, current, Refusal{Reason::kInternal, archiveText_});
+    }
+  }
+
+  // The folders of an entry, and for a file the new file itself.
+  Outcome Prepare(platform::TempDir& dir, const Entry& entry, platform::OutputFile& output) const {
     if (entry.name.isFolder) {
-      if (withPathChange_) return Status::kOk;
+      if (withPathChange_) return std::nullopt;
       const platform::IoStatus made = dir.MakeFolders(entry.name.components, entry.name.components.size());
-      return made == platform::IoStatus::kOk ? Status::kOk : Report(ReasonForWrite(made), entry.path);
+      if (made == platform::IoStatus::kOk) return std::nullopt;
+      return Refusal{ReasonForWrite(made), entry.path};
     }
     const std::vector<std::string> landing = LandingComponents(entry);
     platform::IoStatus io = dir.MakeFolders(landing, landing.size() - 1);
-    platform::OutputFile output;
     if (io == platform::IoStatus::kOk) io = dir.CreateFile(landing, output);
-    if (io != platform::IoStatus::kOk) return Report(ReasonForWrite(io), entry.path);
+    if (io != platform::IoStatus::kOk) return Refusal{ReasonForWrite(io), entry.path};
+    return std::nullopt;
+  }
 
+  // Decodes one file's data into its new file, chunk by chunk.
+  Outcome Stream(WritePhase& phase, zip_t* archive, std::size_t index, platform::OutputFile& output,
+                 std::vector<char>& chunk) const {
+    const Entry& entry = entries_[index];
     EntryReader reader;
     int errorCode = ZIP_ER_OK;
-    if (!reader.Open(zip_.get(), entry.index, errorCode)) {
+    if (!reader.Open(archive, entry.index, errorCode)) {
       switch (errorCode) {
-        case ZIP_ER_COMPNOTSUPP: return Report(Reason::kUnsupportedMethod, entry.path);
+        case ZIP_ER_COMPNOTSUPP: return Refusal{Reason::kUnsupportedMethod, entry.path};
         case ZIP_ER_ENCRNOTSUPP:
-        case ZIP_ER_NOPASSWD: return Report(Reason::kEncrypted, entry.path);
-        default: return Report(Reason::kEntryUnreadable, entry.path);
+        case ZIP_ER_NOPASSWD: return Refusal{Reason::kEncrypted, entry.path};
+        default: return Refusal{Reason::kEntryUnreadable, entry.path};
       }
     }
+    // The limits as the files before this one leave them when each writes exactly its
+    // declared size (one that does not fails, and being earlier, decides): so one entry
+    // passes a limit, or not, whatever the order in which the workers write.
+    limits::WriteBudget inOrder(limits_, archiveSizeBytes_);
+    Reason exceeded = Reason::kInternal;
+    if (!inOrder.Admit(entry.declaredBefore, exceeded)) return Refusal{exceeded, archiveText_};
     std::uint64_t writtenBytes = 0;
     for (;;) {
+      // An earlier entry has failed and decides: this one's outcome no longer matters.
+      if (phase.failedEntry.load(std::memory_order_relaxed) < index) return std::nullopt;
       const zip_int64_t got = reader.Read(chunk.data(), chunk.size(), errorCode);
-      if (got < 0) return Report(ReasonForReadError(errorCode), entry.path);
+      if (got < 0) return Refusal{ReasonForReadError(errorCode), entry.path};
       if (got == 0) break;
       const auto gotBytes = static_cast<std::uint64_t>(got);
       // The limits count what is really written, whatever the headers declared.
-      Reason exceeded = Reason::kInternal;
-      if (!budget.Admit(gotBytes, exceeded)) return FailArchive(exceeded);
-      if (gotBytes > entry.declaredBytes - writtenBytes) return Report(Reason::kEntrySize, entry.path);
-      io = output.Write(chunk.data(), static_cast<std::size_t>(got));
-      if (io != platform::IoStatus::kOk) return Report(ReasonForWrite(io), entry.path);
+      if (!inOrder.Admit(gotBytes, exceeded)) return Refusal{exceeded, archiveText_};
+      if (gotBytes > entry.declaredBytes - writtenBytes) return Refusal{Reason::kEntrySize, entry.path};
+      if (!phase.written.Admit(gotBytes, exceeded)) return Refusal{exceeded, archiveText_};
+      const platform::IoStatus io = output.Write(chunk.data(), static_cast<std::size_t>(got));
+      if (io != platform::IoStatus::kOk) return Refusal{ReasonForWrite(io), entry.path};
       writtenBytes += gotBytes;
+      phase.progress.AddBytes(gotBytes);
     }
-    if (writtenBytes != entry.declaredBytes) return Report(Reason::kEntrySize, entry.path);
-    io = output.Close();
-    return io == platform::IoStatus::kOk ? Status::kOk : Report(ReasonForWrite(io), entry.path);
+    if (writtenBytes != entry.declaredBytes) return Refusal{Reason::kEntrySize, entry.path};
+    const platform::IoStatus io = output.Close();
+    if (io != platform::IoStatus::kOk) return Refusal{ReasonForWrite(io), entry.path};
+    phase.progress.FileDone();
+    return std::nullopt;
   }
 
   std::wstring_view archivePath_;
@@ -365,6 +485,8 @@ class Extraction {
   bool withPathChange_;
   policy::NamePolicy rules_;
   limits::Limits limits_;
+  std::size_t threads_ = 1;
+  platform::ArchiveFile archive_;  // outlives zip_, which reads it
   ZipArchive zip_;
   std::uint64_t archiveSizeBytes_ = 0;
   platform::TempDirPlan plan_;

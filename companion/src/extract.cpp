@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,8 +36,13 @@ constexpr std::wstring_view kOptionWord = L"-i";
 // Size of one read from an entry, per worker: memory stays the same whatever the archive
 // holds.
 constexpr std::size_t kChunkBytes = 256 * 1024;
-// How libzip opens the archive, once for the checks and once more for each further worker.
+// How libzip opens the archive for the checks.
 constexpr int kOpenFlags = ZIP_CHECKCONS | ZIP_RDONLY;
+// The most entries, and declared bytes, that a worker takes at once; and how many batches
+// each worker should get at least of what is left.
+constexpr std::size_t kMaxBatchEntries = 16;
+constexpr std::uint64_t kMaxBatchBytes = 4 * 1024 * 1024;
+constexpr std::size_t kBatchesPerWorker = 4;
 // No entry (has failed).
 constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
 // How many candidates an ambiguity message names before it says how many are left.
@@ -212,7 +219,9 @@ class Extraction {
     ZipError error;
     zip_source_t* source = NewPositionedSource(archive_, error.Get());
     if (source == nullptr) return nullptr;
-    zip_t* archive = zip_open_from_source(source, kOpenFlags, error.Get());
+    // The first opening checked the archive's consistency (every local header against the
+    // central directory); the same bytes need no second check.
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error.Get());
     if (archive == nullptr) zip_source_free(source);
     return ZipArchive(archive);
   }
@@ -358,6 +367,10 @@ class Extraction {
     // archive order: a clash that only the file system finds is met by the later entry.
     std::mutex takeMutex;
     std::size_t nextEntry = 0;
+    std::set<std::string> madeFolders;  // '/'-joined, made by an earlier entry
+    // libzip's opening takes a process-wide lock for every entry's time stamp: the further
+    // workers open their archives one after another, each starting work as soon as it can.
+    std::mutex openMutex;
     // The earliest entry that failed, and why; entries after it are not started, and those
     // running stop at their next chunk.
     std::mutex failureMutex;
@@ -373,7 +386,7 @@ class Extraction {
     for (const Entry& entry : entries_) files += entry.name.isFolder ? 0 : 1;
     WritePhase phase(dir, limits_, archiveSizeBytes_, archiveText_, files, declaredTotalBytes_);
     const std::size_t workerCount = std::max<std::size_t>(1, std::min(threads_, files));
-    workers::RunWorkers(workerCount, [this, &phase](std::size_t worker) { Work(phase, worker); });
+    workers::RunWorkers(workerCount, [this, &phase, workerCount](std::size_t worker) { Work(phase, worker, workerCount); });
     phase.progress.Stop();
     if (phase.failedEntry.load() != kNoEntry) return Report(phase.failure.reason, phase.failure.subject);
     return Status::kOk;
@@ -387,51 +400,77 @@ class Extraction {
     }
   }
 
-  // One worker: takes entries in archive order until none is left or an earlier one failed.
-  void Work(WritePhase& phase, std::size_t worker) noexcept {
+  // How many entries a worker takes at once: a few, so that the take lock changes hands
+  // less often, and fewer as the end nears, so that the workers finish together.
+  static std::size_t BatchEntries(std::size_t workers, std::size_t entriesLeft) {
+    return std::max<std::size_t>(1, std::min(kMaxBatchEntries, entriesLeft / (workers * kBatchesPerWorker)));
+  }
+
+  // One worker: takes entries in archive order, a batch at a time, making their folders
+  // and files under the take lock, then writes them, until none is left or an earlier
+  // entry failed.
+  void Work(WritePhase& phase, std::size_t worker, std::size_t workers) noexcept {
     std::size_t current = 0;
     try {
       ZipArchive own;
       zip_t* archive = zip_.get();  // the first worker reads through the checked archive
       if (worker > 0) {
+        std::lock_guard<std::mutex> opening(phase.openMutex);
         own = OpenAnother();
         if (!own) return;
         archive = own.get();
       }
       std::vector<char> chunk(kChunkBytes);
+      std::vector<std::unique_ptr<platform::OutputFile>> outputs(kMaxBatchEntries);
       for (;;) {
-        platform::OutputFile output;
+        std::size_t first = 0;
+        std::size_t prepared = 0;  // entries first.. first+prepared-1 are ready to write
         {
           std::lock_guard<std::mutex> lock(phase.takeMutex);
           if (phase.nextEntry >= entries_.size() || phase.nextEntry > phase.failedEntry.load()) return;
-          current = phase.nextEntry++;
-          if (Outcome refused = Prepare(phase.dir, entries_[current], output)) {
-            Fail(phase, current, std::move(*refused));
-            return;
+          first = phase.nextEntry;
+          const std::size_t batch = BatchEntries(workers, entries_.size() - first);
+          std::uint64_t batchBytes = 0;
+          while (prepared < batch && phase.nextEntry < entries_.size() && batchBytes < kMaxBatchBytes) {
+            current = phase.nextEntry++;
+            outputs[prepared] = std::make_unique<platform::OutputFile>();
+            if (Outcome refused = Prepare(phase, entries_[current], *outputs[prepared])) {
+              Fail(phase, current, std::move(*refused));
+              break;
+            }
+            batchBytes += entries_[current].declaredBytes;
+            ++prepared;
           }
         }
-        if (entries_[current].name.isFolder) continue;
-        if (Outcome refused = Stream(phase, archive, current, output, chunk)) {
-          Fail(phase, current, std::move(*refused));
-          return;
+        for (std::size_t k = 0; k < prepared; ++k) {
+          current = first + k;
+          if (entries_[current].name.isFolder) continue;
+          if (Outcome refused = Stream(phase, archive, current, *outputs[k], chunk)) {
+            Fail(phase, current, std::move(*refused));
+            break;
+          }
         }
+        for (std::size_t k = 0; k < prepared; ++k) outputs[k].reset();
       }
     } catch (...) {
       Fail(phase, current, Refusal{Reason::kInternal, archiveText_});
     }
   }
 
-  // The folders of an entry, and for a file the new file itself.
-  Outcome Prepare(platform::TempDir& dir, const Entry& entry, platform::OutputFile& output) const {
-    if (entry.name.isFolder) {
-      if (withPathChange_) return std::nullopt;
-      const platform::IoStatus made = dir.MakeFolders(entry.name.components, entry.name.components.size());
-      if (made == platform::IoStatus::kOk) return std::nullopt;
-      return Refusal{ReasonForWrite(made), entry.path};
-    }
+  // The folders of an entry (those an earlier entry made are there), and for a file the
+  // new file itself. Called under the take lock.
+  Outcome Prepare(WritePhase& phase, const Entry& entry, platform::OutputFile& output) const {
+    if (entry.name.isFolder && withPathChange_) return std::nullopt;
     const std::vector<std::string> landing = LandingComponents(entry);
-    platform::IoStatus io = dir.MakeFolders(landing, landing.size() - 1);
-    if (io == platform::IoStatus::kOk) io = dir.CreateFile(landing, output);
+    const std::size_t folders = entry.name.isFolder ? landing.size() : landing.size() - 1;
+    platform::IoStatus io = platform::IoStatus::kOk;
+    std::string folderPath;
+    for (std::size_t k = 0; k < folders; ++k) folderPath.append(landing[k]).push_back('/');
+    if (folders > 0 && phase.madeFolders.count(folderPath) == 0) {
+      io = phase.dir.MakeFolders(landing, folders);
+      if (io == platform::IoStatus::kOk) phase.madeFolders.insert(folderPath);
+    }
+    if (io == platform::IoStatus::kOk && !entry.name.isFolder) io = phase.dir.CreateFile(landing, output);
     if (io != platform::IoStatus::kOk) return Refusal{ReasonForWrite(io), entry.path};
     return std::nullopt;
   }

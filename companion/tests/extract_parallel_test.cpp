@@ -77,6 +77,10 @@ class Entries {
     entries_.back().crc = crc;
     return *this;
   }
+  Entries& NameFlaggedUtf8() {
+    entries_.back().flags = kFlagUtf8Name;
+    return *this;
+  }
   Entries& MarkedDeflated() {
     entries_.back().method = kMethodDeflate;
     return *this;
@@ -186,6 +190,16 @@ const RefusalCase kRefusals[] = {
        return entries.Write();
      },
      3, Line("entry size differs from its header", "liar.bin")},
+#if defined(_WIN32)
+    // Only the file system finds this clash: the later of the two files is refused, as one
+    // at a time, whichever worker reaches its file first.
+    {"case_clash_beyond_ascii_among_many",
+     [](const Sandbox& box, auto&) {
+       return Entries(box).Model().Many("a", 20, 64 * kKiB).Stored("\xC3\x89.txt", "1").NameFlaggedUtf8()
+           .Many("b", 20, 64 * kKiB).Stored("\xC3\xA9.txt", "2").NameFlaggedUtf8().Many("c", 20, 4 * kKiB).Write();
+     },
+     7, Line("duplicate entry name", "\xC3\xA9.txt")},
+#endif
     // Checked before anything is written, at every thread count.
     {"unsafe_name_after_many_files",
      [](const Sandbox& box, auto&) {

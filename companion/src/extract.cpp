@@ -190,6 +190,10 @@ class Extraction {
  private:
   Status FailArchive(Reason reason) { return Report(reason, archiveText_); }
 
+  // A fresh count against the limits of this archive: for the declared sizes, for the
+  // bytes all workers write, and for each entry in archive order.
+  limits::WriteBudget NewBudget() const { return limits::WriteBudget(limits_, archiveSizeBytes_); }
+
   Status OpenZip() {
     if (archivePath_.empty()) return FailArchive(Reason::kCannotOpen);
     switch (platform::OpenArchive(std::wstring(archivePath_), archive_)) {
@@ -230,7 +234,7 @@ class Extraction {
   Status Inspect() {
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(zip_.get(), 0));
     entries_.reserve(static_cast<std::size_t>(count));
-    limits::WriteBudget declared(limits_, archiveSizeBytes_);
+    limits::WriteBudget declared = NewBudget();
     for (zip_uint64_t i = 0; i < count; ++i) {
       Entry entry;
       entry.index = i;
@@ -359,9 +363,8 @@ class Extraction {
 
   // What the workers share while writing.
   struct WritePhase {
-    WritePhase(platform::TempDir& directory, const limits::Limits& limits, std::uint64_t archiveSizeBytes,
-               std::string archiveText, std::uint64_t files, std::uint64_t bytes)
-        : dir(directory), written(limits, archiveSizeBytes), progress(std::move(archiveText), files, bytes) {}
+    WritePhase(const Extraction& extraction, platform::TempDir& directory, std::uint64_t files, std::uint64_t bytes)
+        : dir(directory), written(extraction.NewBudget()), progress(extraction.archiveText_, files, bytes) {}
     platform::TempDir& dir;
     // Taking the next entry and making its folders and file happen under this lock, so in
     // archive order: a clash that only the file system finds is met by the later entry.
@@ -384,7 +387,7 @@ class Extraction {
   Status WriteAll(platform::TempDir& dir) {
     std::size_t files = 0;
     for (const Entry& entry : entries_) files += entry.name.isFolder ? 0 : 1;
-    WritePhase phase(dir, limits_, archiveSizeBytes_, archiveText_, files, declaredTotalBytes_);
+    WritePhase phase(*this, dir, files, declaredTotalBytes_);
     const std::size_t workerCount = std::max<std::size_t>(1, std::min(threads_, files));
     workers::RunWorkers(workerCount, [this, &phase, workerCount](std::size_t worker) { Work(phase, worker, workerCount); });
     phase.progress.Stop();
@@ -492,7 +495,7 @@ class Extraction {
     // The limits as the files before this one leave them when each writes exactly its
     // declared size (one that does not fails, and being earlier, decides): so one entry
     // passes a limit, or not, whatever the order in which the workers write.
-    limits::WriteBudget inOrder(limits_, archiveSizeBytes_);
+    limits::WriteBudget inOrder = NewBudget();
     Reason exceeded = Reason::kInternal;
     if (!inOrder.Admit(entry.declaredBefore, exceeded)) return Refusal{exceeded, archiveText_};
     std::uint64_t writtenBytes = 0;

@@ -52,7 +52,9 @@ fi
 status=0
 for target in "${targets[@]}"; do
   # A target that never ran (it failed to start, say) has no final statistics: a failure.
-  if ! cat build/fuzz/logs/"$target"/{run,fuzz-*}.log 2>/dev/null | grep -q '^stat::number_of_executed_units'; then
+  # (grep reads the logs itself: under pipefail, cat's status for the fuzz-*.log that a
+  # short run does not write, or its SIGPIPE once grep has its match, would fail the check.)
+  if ! grep -a -q -s '^stat::number_of_executed_units' build/fuzz/logs/"$target"/{run,fuzz-*}.log; then
     echo "fuzz target $target did not run to its end: build/fuzz/logs/$target/run.log" >&2
     status=1
   fi

@@ -3,21 +3,22 @@
 # a no-op when everything is there. Nothing else is assumed of the machine.
 #
 # Usage: scripts/install-deps.sh GROUP...
-#   demo     the Linux build of the library, the companion and the sample drivers
+#   demo     the Linux build of the library, the companion (libzip, ISA-L) and the sample drivers
 #   linux    the Linux test suites (also those under the sanitizers): GoogleTest, Google
 #            Benchmark, valgrind, zip, doxygen (the API reference), and a locale with a
 #            decimal comma
 #   windows  the MinGW-w64 cross compilers, MinGW zlib, GoogleTest's sources, Wine,
 #            pkg-config (for the driver built through the .pc file), and what fetches and
-#            builds Debian's libzip source package for MinGW
+#            builds Debian's libzip and ISA-L source packages for MinGW (nasm, make)
 #   fuzz     clang with libFuzzer and the sanitizer runtimes
 #   bench    the tools the benchmarks compare against, and the timer they use
 set -euo pipefail
 
-demo=(cmake ninja-build g++ pkg-config libzip-dev)
+demo=(cmake ninja-build g++ pkg-config libzip-dev libisal-dev)
 linux=("${demo[@]}" libgtest-dev libbenchmark-dev valgrind zip unzip locales binutils doxygen)
-windows=(cmake ninja-build g++-mingw-w64-x86-64 libz-mingw-w64-dev libgtest-dev wine64 dpkg-dev zip pkg-config)
-fuzz=(cmake ninja-build clang libclang-rt-14-dev libzip-dev pkg-config)
+windows=(cmake ninja-build g++-mingw-w64-x86-64 libz-mingw-w64-dev libgtest-dev wine64 dpkg-dev zip pkg-config
+         nasm make)
+fuzz=(cmake ninja-build clang libclang-rt-14-dev libzip-dev libisal-dev pkg-config)
 bench=("${demo[@]}" libbenchmark-dev libarchive-tools unzip zip time hyperfine)
 
 [ $# -gt 0 ] || { echo "usage: install-deps.sh demo|linux|windows|fuzz|bench ..." >&2; exit 2; }
@@ -56,7 +57,7 @@ if [ $want_locale -eq 1 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8
   $sudo locale-gen >/dev/null
 fi
 
-# Debian's source packages, from which the Windows build makes its MinGW libzip.
+# Debian's source packages, from which the Windows build makes its MinGW libzip and ISA-L.
 if [ $want_sources -eq 1 ]; then
   bash "$(dirname "$0")/enable-deb-src.sh"
 fi

@@ -12,8 +12,9 @@ bash scripts/install-deps.sh "${presets[@]}"
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   if [ "$preset" = windows ]; then
-    # The static MinGW libzip of the companion DLL (a cache hit after the first run).
+    # The static MinGW libzip and ISA-L of the companion DLL (cache hits after the first run).
     bash scripts/build-libzip-mingw.sh
+    bash scripts/build-isal-mingw.sh
     WINEPREFIX=$(cmake/wine-prefix.sh start)
     export WINEPREFIX
     trap 'cmake/wine-prefix.sh stop "$WINEPREFIX"' EXIT

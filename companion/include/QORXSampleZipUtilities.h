@@ -59,12 +59,17 @@ extern "C" {
  *  10  an extracted file cannot be written, or there is not enough free space
  *  11  a path to answer would not fit the caller's buffer
  *  12  the temporary directory cannot be created
- *  13  a limit setting in the environment is not valid
+ *  13  a limit setting or the thread setting (QORX_ZIP_THREADS) in the environment is not
+ *      valid
  *  14  a null pointer argument
  *  17  entries overlap each other or the central directory (the bytes from an entry's
  *      local header through its compressed data), refused before anything is read
  * In the stderr line, control characters (C0, DEL, C1) and bytes outside valid UTF-8 of
  * the subject are each shown as '?'.
+ * Members are extracted on worker threads (QORX_ZIP_THREADS, default the machine's cores);
+ * files, status and message are the same for every thread count. On a terminal, an
+ * extraction that runs longer than a second shows a progress line on stderr, cleared at the
+ * end (QORX_ZIP_NO_PROGRESS turns it off).
  * Thread-safe: concurrent calls extract into distinct directories. */
 QORX_ZIP_API int ExtractUtilFunction(const wchar_t* archivePath, wchar_t* optionWord, wchar_t* filePath,
                                      wchar_t* directory, bool withPathChange);

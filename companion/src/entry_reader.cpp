@@ -9,13 +9,12 @@ namespace {
 
 // Compressed bytes read at a time: memory stays the same whatever the archive holds.
 constexpr std::size_t kInputBytes = 256 * 1024;
-// The most zlib takes in one call.
-constexpr std::size_t kMaxZlibBytes = std::numeric_limits<uInt>::max();
+// The most libzip reads in one call.
+constexpr std::size_t kMaxReadBytes = static_cast<std::size_t>(std::numeric_limits<zip_int64_t>::max());
 
 }  // namespace
 
 EntryReader::~EntryReader() {
-  if (inflating_) inflateEnd(&stream_);
   if (file_ != nullptr) zip_fclose(file_);
 }
 
@@ -38,14 +37,13 @@ bool EntryReader::Open(zip_t* archive, zip_uint64_t index, int& errorCode) {
   }
   if (road_ == Road::kLibzip) return true;
   expectedCrc_ = stat.crc;
-  crc_ = crc32(0, nullptr, 0);
+  crc_ = 0;
   crcKnown_ = true;
   if (road_ == Road::kDeflated) {
-    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
+    if (!inflater_.Ready()) {
       errorCode = ZIP_ER_MEMORY;
       return false;
     }
-    inflating_ = true;
     input_.resize(kInputBytes);
   }
   return true;
@@ -66,7 +64,7 @@ zip_int64_t EntryReader::Read(char* dest, std::size_t size, int& errorCode) {
 }
 
 zip_int64_t EntryReader::Finish(int& errorCode) const {
-  if (crcKnown_ && static_cast<zip_uint32_t>(crc_) != expectedCrc_) {
+  if (crcKnown_ && crc_ != expectedCrc_) {
     errorCode = ZIP_ER_CRC;
     return -1;
   }
@@ -74,27 +72,21 @@ zip_int64_t EntryReader::Finish(int& errorCode) const {
 }
 
 zip_int64_t EntryReader::ReadRaw(char* dest, std::size_t size, int& errorCode) {
-  const zip_int64_t got = zip_fread(file_, dest, std::min(size, kMaxZlibBytes));
+  const zip_int64_t got = zip_fread(file_, dest, std::min(size, kMaxReadBytes));
   if (got < 0) {
     errorCode = zip_error_code_zip(zip_file_get_error(file_));
     return -1;
   }
   if (got == 0) return Finish(errorCode);
-  crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(dest), static_cast<uInt>(got));
+  crc_ = Crc32(crc_, dest, static_cast<std::size_t>(got));
   return got;
 }
 
 zip_int64_t EntryReader::Inflate(char* dest, std::size_t size, int& errorCode) {
-  if (streamEnded_) return Finish(errorCode);
-  const auto room = static_cast<uInt>(std::min(size, kMaxZlibBytes));
-  stream_.next_out = reinterpret_cast<Bytef*>(dest);
-  stream_.avail_out = room;
-  while (stream_.avail_out > 0 && !streamEnded_) {
-    if (stream_.avail_in == 0) {
-      if (inputEnded_) {
-        errorCode = ZIP_ER_ZLIB;  // the compressed data stops before its end
-        return -1;
-      }
+  auto* out = reinterpret_cast<std::uint8_t*>(dest);
+  std::size_t produced = 0;
+  while (produced < size && !streamEnded_) {
+    if (inflater_.NeedsInput() && !inputEnded_) {
       const zip_int64_t got = zip_fread(file_, input_.data(), input_.size());
       if (got < 0) {
         errorCode = zip_error_code_zip(zip_file_get_error(file_));
@@ -102,24 +94,26 @@ zip_int64_t EntryReader::Inflate(char* dest, std::size_t size, int& errorCode) {
       }
       if (got == 0) {
         inputEnded_ = true;
-        continue;
+      } else {
+        inflater_.Feed(input_.data(), static_cast<std::size_t>(got));
       }
-      stream_.next_in = input_.data();
-      stream_.avail_in = static_cast<uInt>(got);
     }
-    const int result = inflate(&stream_, Z_NO_FLUSH);
-    if (result == Z_STREAM_END) {
-      streamEnded_ = true;
-    } else if (result != Z_OK && result != Z_BUF_ERROR) {
+    const std::size_t inputBefore = inflater_.InputLeftBytes();
+    std::size_t step = 0;
+    switch (inflater_.Decode(out + produced, size - produced, step)) {
+      case InflateStream::Result::kEnded: streamEnded_ = true; break;
+      case InflateStream::Result::kDamaged: errorCode = ZIP_ER_ZLIB; return -1;
+      case InflateStream::Result::kProgress: break;
+    }
+    produced += step;
+    if (step == 0 && !streamEnded_ && inflater_.InputLeftBytes() == inputBefore && (inputEnded_ || inputBefore > 0)) {
+      // Nothing taken and nothing made: the compressed data stops before its end (or the
+      // inflater is stuck, which sound data never does).
       errorCode = ZIP_ER_ZLIB;
-      return -1;
-    } else if (result == Z_BUF_ERROR && stream_.avail_in > 0) {
-      errorCode = ZIP_ER_ZLIB;  // no progress with input and room: never happens with sound data
       return -1;
     }
   }
-  const uInt produced = room - stream_.avail_out;
-  crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(dest), produced);
+  if (streamEnded_) crc_ = inflater_.Crc();
   if (produced == 0) return Finish(errorCode);
   return static_cast<zip_int64_t>(produced);
 }

@@ -1,13 +1,14 @@
 // Reads the data of one archive entry. Deflated and stored entries are read raw through
-// libzip and inflated and checked here, in large buffers (some twice as fast as libzip's
-// own small-buffer road); every other method goes through libzip.
+// libzip and inflated (ISA-L, several times as fast as zlib) and checked here, in bounded
+// buffers; every other method goes through libzip.
 #pragma once
 
 #include <zip.h>
-#include <zlib.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "inflate_stream.h"
 
 namespace qorx {
 
@@ -37,14 +38,13 @@ class EntryReader {
   Road road_ = Road::kLibzip;
   zip_file_t* file_ = nullptr;
   zip_uint32_t expectedCrc_ = 0;
-  uLong crc_ = 0;
+  std::uint32_t crc_ = 0;
   bool crcKnown_ = false;
   // The inflater and its input.
-  z_stream stream_{};
-  bool inflating_ = false;
+  InflateStream inflater_;
   bool streamEnded_ = false;
   bool inputEnded_ = false;
-  std::vector<Bytef> input_;
+  std::vector<std::uint8_t> input_;
 };
 
 }  // namespace qorx

@@ -1,30 +1,51 @@
 // The extraction road: open the archive with libzip, check where its entries lie and every
-// entry before anything is written, choose the main file, then stream each entry into the
-// fresh directory while counting what is written.
+// entry before anything is written, choose the main file, then stream the entries into the
+// fresh directory on a pool of workers while counting what is written. What the caller
+// sees does not depend on the number of workers: the earliest failing entry in archive
+// order decides.
 #include "extract.h"
 
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "archive_layout.h"
+#include "archive_source.h"
 #include "entry_policy.h"
 #include "entry_reader.h"
 #include "extract_limits.h"
 #include "made_directories.h"
 #include "platform.h"
+#include "progress.h"
+#include "worker_pool.h"
 
 namespace qorx {
 namespace {
 
 // The option under which the parsers take the extracted file: ordinary in both of them.
 constexpr std::wstring_view kOptionWord = L"-i";
-// Size of one read from an entry: memory stays the same whatever the archive holds.
+// Size of one read from an entry, per worker: memory stays the same whatever the archive
+// holds.
 constexpr std::size_t kChunkBytes = 256 * 1024;
+// How libzip opens the archive for the checks.
+constexpr int kOpenFlags = ZIP_CHECKCONS | ZIP_RDONLY;
+// The most entries, and declared bytes, that a worker takes at once; and how many batches
+// each worker should get at least of what is left.
+constexpr std::size_t kMaxBatchEntries = 16;
+constexpr std::uint64_t kMaxBatchBytes = 4 * 1024 * 1024;
+constexpr std::size_t kBatchesPerWorker = 4;
+// No entry (has failed).
+constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
 // How many candidates an ambiguity message names before it says how many are left.
 constexpr std::size_t kMaxNamedCandidates = 10;
 
@@ -75,7 +96,15 @@ struct Entry {
   policy::EntryName name;
   std::string path;  // as in the archive, '/'-joined
   std::uint64_t declaredBytes = 0;
+  std::uint64_t declaredBefore = 0;  // the declared bytes of the files before it
 };
+
+// A failure found while writing, reported once every worker has stopped.
+struct Refusal {
+  Reason reason = Reason::kInternal;
+  std::string subject;
+};
+using Outcome = std::optional<Refusal>;  // nothing: the step succeeded
 
 Reason ReasonForOpenError(int code) {
   switch (code) {
@@ -121,6 +150,7 @@ class Extraction {
   Status Run(Answer& out) {
     std::string badSetting;
     if (!limits::ReadLimits(limits_, badSetting)) return Report(Reason::kBadSetting, badSetting);
+    if (!workers::ReadThreadCount(threads_, badSetting)) return Report(Reason::kBadSetting, badSetting);
     if (const Status s = OpenZip(); s != Status::kOk) return s;
     if (static_cast<std::uint64_t>(zip_get_num_entries(zip_.get(), 0)) > limits_.maxEntries) {
       return FailArchive(Reason::kTooManyEntries);
@@ -145,11 +175,7 @@ class Extraction {
     if (dir.FreeBytes(freeBytes) != platform::IoStatus::kOk) return FailArchive(Reason::kWriteFailed);
     if (freeBytes < declaredTotalBytes_) return FailArchive(Reason::kNoSpace);
 
-    std::vector<char> chunk(kChunkBytes);
-    limits::WriteBudget budget(limits_, heldCompressedBytes_);
-    for (const Entry& entry : entries_) {
-      if (const Status s = WriteEntry(dir, entry, budget, chunk); s != Status::kOk) return s;
-    }
+    if (const Status s = WriteAll(dir); s != Status::kOk) return s;
 
     Answer answer;
     answer.optionWord = kOptionWord;
@@ -170,17 +196,20 @@ class Extraction {
  private:
   Status FailArchive(Reason reason) { return Report(reason, archiveText_); }
 
+  // A fresh count against the limits of this archive: for the declared sizes, for the
+  // bytes all workers write, and for each entry in archive order.
+  limits::WriteBudget NewBudget() const { return limits::WriteBudget(limits_, heldCompressedBytes_); }
+
   Status OpenZip() {
     if (archivePath_.empty()) return FailArchive(Reason::kCannotOpen);
-    platform::ArchiveFile file;
-    switch (platform::OpenArchive(std::wstring(archivePath_), file)) {
+    switch (platform::OpenArchive(std::wstring(archivePath_), archive_)) {
       case platform::IoStatus::kOk: break;
       case platform::IoStatus::kNotRegularFile: return FailArchive(Reason::kNotRegularFile);
       default: return FailArchive(Reason::kCannotOpen);
     }
-    archiveSizeBytes_ = file.SizeBytes();
+    archiveSizeBytes_ = archive_.SizeBytes();
     ZipError error;
-    zip_source_t* source = file.TakeZipSource(error.Get());
+    zip_source_t* source = NewPositionedSource(archive_, error.Get());
     if (source == nullptr) return FailArchive(ReasonForOpenError(error.Code()));
     if (archiveSizeBytes_ == 0) {
       zip_source_free(source);
@@ -193,19 +222,32 @@ class Extraction {
       zip_source_free(source);
       return FailArchive(Reason::kOverlappingEntries);
     }
-    zip_.reset(zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, error.Get()));
+    zip_.reset(zip_open_from_source(source, kOpenFlags, error.Get()));
     if (!zip_) {
-      zip_source_free(source);  // closes the file
+      zip_source_free(source);
       return FailArchive(ReasonForOpenError(error.Code()));
     }
     return Status::kOk;
+  }
+
+  // The archive once more, for a further worker: its own libzip state and position over
+  // the same open file. Empty when it cannot be had (the other workers go on without it).
+  ZipArchive OpenAnother() const {
+    ZipError error;
+    zip_source_t* source = NewPositionedSource(archive_, error.Get());
+    if (source == nullptr) return nullptr;
+    // The first opening checked the archive's consistency (every local header against the
+    // central directory); the same bytes need no second check.
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error.Get());
+    if (archive == nullptr) zip_source_free(source);
+    return ZipArchive(archive);
   }
 
   // Every check that needs no writing, on every entry, before anything is written.
   Status Inspect() {
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(zip_.get(), 0));
     entries_.reserve(static_cast<std::size_t>(count));
-    limits::WriteBudget declared(limits_, heldCompressedBytes_);
+    limits::WriteBudget declared = NewBudget();
     for (zip_uint64_t i = 0; i < count; ++i) {
       Entry entry;
       entry.index = i;
@@ -242,6 +284,7 @@ class Extraction {
           return Report(Reason::kFlatDuplicate, entry.path);
         }
         entry.declaredBytes = stat.size;
+        entry.declaredBefore = declared.WrittenBytes();
         Reason exceeded = Reason::kInternal;
         if (!declared.Admit(stat.size, exceeded)) return FailArchive(exceeded);
       }
@@ -331,46 +374,165 @@ class Extraction {
     return true;
   }
 
-  Status WriteEntry(platform::TempDir& dir, const Entry& entry, limits::WriteBudget& budget,
-                    std::vector<char>& chunk) {
-    if (entry.name.isFolder) {
-      if (withPathChange_) return Status::kOk;
-      const platform::IoStatus made = dir.MakeFolders(entry.name.components, entry.name.components.size());
-      return made == platform::IoStatus::kOk ? Status::kOk : Report(ReasonForWrite(made), entry.path);
-    }
-    const std::vector<std::string> landing = LandingComponents(entry);
-    platform::IoStatus io = dir.MakeFolders(landing, landing.size() - 1);
-    platform::OutputFile output;
-    if (io == platform::IoStatus::kOk) io = dir.CreateFile(landing, output);
-    if (io != platform::IoStatus::kOk) return Report(ReasonForWrite(io), entry.path);
+  // What the workers share while writing.
+  struct WritePhase {
+    WritePhase(const Extraction& extraction, platform::TempDir& directory, std::uint64_t files, std::uint64_t bytes)
+        : dir(directory), written(extraction.NewBudget()), progress(extraction.archiveText_, files, bytes) {}
+    platform::TempDir& dir;
+    // Taking the next entry and making its folders and file happen under this lock, so in
+    // archive order: a clash that only the file system finds is met by the later entry.
+    std::mutex takeMutex;
+    std::size_t nextEntry = 0;
+    std::set<std::string> madeFolders;  // '/'-joined, made by an earlier entry
+    // libzip's opening takes a process-wide lock for every entry's time stamp: the further
+    // workers open their archives one after another, each starting work as soon as it can.
+    std::mutex openMutex;
+    // The earliest entry that failed, and why; entries after it are not started, and those
+    // running stop at their next chunk.
+    std::mutex failureMutex;
+    std::atomic<std::size_t> failedEntry{kNoEntry};
+    Refusal failure;
+    // Every byte written, by all workers together.
+    limits::WriteBudget written;
+    progress::Line progress;
+  };
 
+  Status WriteAll(platform::TempDir& dir) {
+    std::size_t files = 0;
+    for (const Entry& entry : entries_) files += entry.name.isFolder ? 0 : 1;
+    WritePhase phase(*this, dir, files, declaredTotalBytes_);
+    const std::size_t workerCount = std::max<std::size_t>(1, std::min(threads_, files));
+    workers::RunWorkers(workerCount, [this, &phase, workerCount](std::size_t worker) { Work(phase, worker, workerCount); });
+    phase.progress.Stop();
+    if (phase.failedEntry.load() != kNoEntry) return Report(phase.failure.reason, phase.failure.subject);
+    return Status::kOk;
+  }
+
+  static void Fail(WritePhase& phase, std::size_t index, Refusal refusal) {
+    std::lock_guard<std::mutex> lock(phase.failureMutex);
+    if (index < phase.failedEntry.load()) {
+      phase.failure = std::move(refusal);
+      phase.failedEntry.store(index);
+    }
+  }
+
+  // How many entries a worker takes at once: a few, so that the take lock changes hands
+  // less often, and fewer as the end nears, so that the workers finish together.
+  static std::size_t BatchEntries(std::size_t workers, std::size_t entriesLeft) {
+    return std::max<std::size_t>(1, std::min(kMaxBatchEntries, entriesLeft / (workers * kBatchesPerWorker)));
+  }
+
+  // One worker: takes entries in archive order, a batch at a time, making their folders
+  // and files under the take lock, then writes them, until none is left or an earlier
+  // entry failed.
+  void Work(WritePhase& phase, std::size_t worker, std::size_t workers) noexcept {
+    std::size_t current = 0;
+    try {
+      ZipArchive own;
+      zip_t* archive = zip_.get();  // the first worker reads through the checked archive
+      if (worker > 0) {
+        std::lock_guard<std::mutex> opening(phase.openMutex);
+        own = OpenAnother();
+        if (!own) return;
+        archive = own.get();
+      }
+      std::vector<char> chunk(kChunkBytes);
+      std::vector<std::unique_ptr<platform::OutputFile>> outputs(kMaxBatchEntries);
+      for (;;) {
+        std::size_t first = 0;
+        std::size_t prepared = 0;  // entries first.. first+prepared-1 are ready to write
+        {
+          std::lock_guard<std::mutex> lock(phase.takeMutex);
+          if (phase.nextEntry >= entries_.size() || phase.nextEntry > phase.failedEntry.load()) return;
+          first = phase.nextEntry;
+          const std::size_t batch = BatchEntries(workers, entries_.size() - first);
+          std::uint64_t batchBytes = 0;
+          while (prepared < batch && phase.nextEntry < entries_.size() && batchBytes < kMaxBatchBytes) {
+            current = phase.nextEntry++;
+            outputs[prepared] = std::make_unique<platform::OutputFile>();
+            if (Outcome refused = Prepare(phase, entries_[current], *outputs[prepared])) {
+              Fail(phase, current, std::move(*refused));
+              break;
+            }
+            batchBytes += entries_[current].declaredBytes;
+            ++prepared;
+          }
+        }
+        for (std::size_t k = 0; k < prepared; ++k) {
+          current = first + k;
+          if (entries_[current].name.isFolder) continue;
+          if (Outcome refused = Stream(phase, archive, current, *outputs[k], chunk)) {
+            Fail(phase, current, std::move(*refused));
+            break;
+          }
+        }
+        for (std::size_t k = 0; k < prepared; ++k) outputs[k].reset();
+      }
+    } catch (...) {
+      Fail(phase, current, Refusal{Reason::kInternal, archiveText_});
+    }
+  }
+
+  // The folders of an entry (those an earlier entry made are there), and for a file the
+  // new file itself. Called under the take lock.
+  Outcome Prepare(WritePhase& phase, const Entry& entry, platform::OutputFile& output) const {
+    if (entry.name.isFolder && withPathChange_) return std::nullopt;
+    const std::vector<std::string> landing = LandingComponents(entry);
+    const std::size_t folders = entry.name.isFolder ? landing.size() : landing.size() - 1;
+    platform::IoStatus io = platform::IoStatus::kOk;
+    std::string folderPath;
+    for (std::size_t k = 0; k < folders; ++k) folderPath.append(landing[k]).push_back('/');
+    if (folders > 0 && phase.madeFolders.count(folderPath) == 0) {
+      io = phase.dir.MakeFolders(landing, folders);
+      if (io == platform::IoStatus::kOk) phase.madeFolders.insert(folderPath);
+    }
+    if (io == platform::IoStatus::kOk && !entry.name.isFolder) io = phase.dir.CreateFile(landing, output);
+    if (io != platform::IoStatus::kOk) return Refusal{ReasonForWrite(io), entry.path};
+    return std::nullopt;
+  }
+
+  // Decodes one file's data into its new file, chunk by chunk.
+  Outcome Stream(WritePhase& phase, zip_t* archive, std::size_t index, platform::OutputFile& output,
+                 std::vector<char>& chunk) const {
+    const Entry& entry = entries_[index];
     EntryReader reader;
     int errorCode = ZIP_ER_OK;
-    if (!reader.Open(zip_.get(), entry.index, errorCode)) {
+    if (!reader.Open(archive, entry.index, errorCode)) {
       switch (errorCode) {
-        case ZIP_ER_COMPNOTSUPP: return Report(Reason::kUnsupportedMethod, entry.path);
+        case ZIP_ER_COMPNOTSUPP: return Refusal{Reason::kUnsupportedMethod, entry.path};
         case ZIP_ER_ENCRNOTSUPP:
-        case ZIP_ER_NOPASSWD: return Report(Reason::kEncrypted, entry.path);
-        default: return Report(Reason::kEntryUnreadable, entry.path);
+        case ZIP_ER_NOPASSWD: return Refusal{Reason::kEncrypted, entry.path};
+        default: return Refusal{Reason::kEntryUnreadable, entry.path};
       }
     }
+    // The limits as the files before this one leave them when each writes exactly its
+    // declared size (one that does not fails, and being earlier, decides): so one entry
+    // passes a limit, or not, whatever the order in which the workers write.
+    limits::WriteBudget inOrder = NewBudget();
+    Reason exceeded = Reason::kInternal;
+    if (!inOrder.Admit(entry.declaredBefore, exceeded)) return Refusal{exceeded, archiveText_};
     std::uint64_t writtenBytes = 0;
     for (;;) {
+      // An earlier entry has failed and decides: this one's outcome no longer matters.
+      if (phase.failedEntry.load(std::memory_order_relaxed) < index) return std::nullopt;
       const zip_int64_t got = reader.Read(chunk.data(), chunk.size(), errorCode);
-      if (got < 0) return Report(ReasonForReadError(errorCode), entry.path);
+      if (got < 0) return Refusal{ReasonForReadError(errorCode), entry.path};
       if (got == 0) break;
       const auto gotBytes = static_cast<std::uint64_t>(got);
       // The limits count what is really written, whatever the headers declared.
-      Reason exceeded = Reason::kInternal;
-      if (!budget.Admit(gotBytes, exceeded)) return FailArchive(exceeded);
-      if (gotBytes > entry.declaredBytes - writtenBytes) return Report(Reason::kEntrySize, entry.path);
-      io = output.Write(chunk.data(), static_cast<std::size_t>(got));
-      if (io != platform::IoStatus::kOk) return Report(ReasonForWrite(io), entry.path);
+      if (!inOrder.Admit(gotBytes, exceeded)) return Refusal{exceeded, archiveText_};
+      if (gotBytes > entry.declaredBytes - writtenBytes) return Refusal{Reason::kEntrySize, entry.path};
+      if (!phase.written.Admit(gotBytes, exceeded)) return Refusal{exceeded, archiveText_};
+      const platform::IoStatus io = output.Write(chunk.data(), static_cast<std::size_t>(got));
+      if (io != platform::IoStatus::kOk) return Refusal{ReasonForWrite(io), entry.path};
       writtenBytes += gotBytes;
+      phase.progress.AddBytes(gotBytes);
     }
-    if (writtenBytes != entry.declaredBytes) return Report(Reason::kEntrySize, entry.path);
-    io = output.Close();
-    return io == platform::IoStatus::kOk ? Status::kOk : Report(ReasonForWrite(io), entry.path);
+    if (writtenBytes != entry.declaredBytes) return Refusal{Reason::kEntrySize, entry.path};
+    const platform::IoStatus io = output.Close();
+    if (io != platform::IoStatus::kOk) return Refusal{ReasonForWrite(io), entry.path};
+    phase.progress.FileDone();
+    return std::nullopt;
   }
 
   std::wstring_view archivePath_;
@@ -378,6 +540,8 @@ class Extraction {
   bool withPathChange_;
   policy::NamePolicy rules_;
   limits::Limits limits_;
+  std::size_t threads_ = 1;
+  platform::ArchiveFile archive_;  // outlives zip_, which reads it
   ZipArchive zip_;
   layout::Layout layout_;
   std::uint64_t archiveSizeBytes_ = 0;

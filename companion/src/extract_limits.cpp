@@ -50,16 +50,19 @@ WriteBudget::WriteBudget(const Limits& limits, std::uint64_t heldCompressedBytes
       ratioCapBytes_(SaturatingProduct(heldCompressedBytes, kMaxExpansionRatio)) {}
 
 bool WriteBudget::Admit(std::uint64_t n, Reason& exceeded) {
-  const std::uint64_t after = n > kMaxValue - written_ ? kMaxValue : written_ + n;
-  if (after > maxTotalBytes_) {
-    exceeded = Reason::kTooManyBytes;
-    return false;
-  }
-  if (after > ratioCapBytes_) {
-    exceeded = Reason::kExpansionRatio;
-    return false;
-  }
-  written_ = after;
+  std::uint64_t before = written_.load();
+  std::uint64_t after = 0;
+  do {
+    after = n > kMaxValue - before ? kMaxValue : before + n;
+    if (after > maxTotalBytes_) {
+      exceeded = Reason::kTooManyBytes;
+      return false;
+    }
+    if (after > ratioCapBytes_) {
+      exceeded = Reason::kExpansionRatio;
+      return false;
+    }
+  } while (!written_.compare_exchange_weak(before, after));
   return true;
 }
 

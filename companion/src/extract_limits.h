@@ -2,6 +2,7 @@
 // them, and the budget that counts the bytes actually written.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ bool ParseLimitValue(std::string_view text, std::uint64_t& out);
 // Reads both settings. On a bad value returns false and sets badSetting to "NAME=value".
 bool ReadLimits(Limits& out, std::string& badSetting);
 
-// Counts bytes as they are written and refuses the chunk that would pass a limit.
+// Counts bytes as they are written and refuses the chunk that would pass a limit. Several
+// threads may count into one budget at once.
 class WriteBudget {
  public:
   // heldCompressedBytes: the compressed sizes of all entries, added up.
@@ -44,12 +46,12 @@ class WriteBudget {
   // nothing). Used with the declared sizes before writing, then with the real chunks.
   bool Admit(std::uint64_t n, Reason& exceeded);
 
-  std::uint64_t WrittenBytes() const { return written_; }
+  std::uint64_t WrittenBytes() const { return written_.load(); }
 
  private:
   std::uint64_t maxTotalBytes_;
   std::uint64_t ratioCapBytes_;
-  std::uint64_t written_ = 0;
+  std::atomic<std::uint64_t> written_{0};
 };
 
 }  // namespace qorx::limits

@@ -26,6 +26,9 @@ enum class IoStatus {
   kFailed,
 };
 
+// Whether the process's standard error is a terminal (a console on Windows).
+bool StderrIsTerminal();
+
 // How answered paths are written on this platform.
 wchar_t Separator();
 // Whether entry names must also be valid file names of Windows.
@@ -56,6 +59,11 @@ class ArchiveFile {
   // success the source owns the file and closes it; on failure (nullptr, error set) the
   // file stays here.
   zip_source_t* TakeZipSource(zip_error_t* error);
+
+  // Reads up to sizeBytes at offset into dest without moving any shared file position, so
+  // that several threads may read the one open file at once. gotBytes is 0 at the end of
+  // the file. kFailed on a read error or when the file is no longer here.
+  IoStatus ReadAt(std::uint64_t offset, void* dest, std::size_t sizeBytes, std::size_t& gotBytes) const;
 
  private:
   friend IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out);

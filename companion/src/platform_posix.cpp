@@ -150,6 +150,8 @@ bool SplitLast(const std::string& path, std::string& parent, std::string& name) 
 
 }  // namespace
 
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 wchar_t Separator() { return L'/'; }
 
 bool UsesWindowsNames() { return false; }
@@ -179,6 +181,22 @@ zip_source_t* ArchiveFile::TakeZipSource(zip_error_t* error) {
   zip_source_t* source = zip_source_filep_create(state_->stream, 0, -1, error);
   if (source != nullptr) state_->stream = nullptr;  // the source closes it
   return source;
+}
+
+IoStatus ArchiveFile::ReadAt(std::uint64_t offset, void* dest, std::size_t sizeBytes, std::size_t& gotBytes) const {
+  gotBytes = 0;
+  if (!state_ || state_->stream == nullptr || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return IoStatus::kFailed;
+  }
+  const int fd = ::fileno(state_->stream);
+  for (;;) {
+    const ssize_t got = ::pread(fd, dest, sizeBytes, static_cast<off_t>(offset));
+    if (got >= 0) {
+      gotBytes = static_cast<std::size_t>(got);
+      return IoStatus::kOk;
+    }
+    if (errno != EINTR) return IoStatus::kFailed;
+  }
 }
 
 IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out) {

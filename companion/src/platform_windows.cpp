@@ -318,6 +318,11 @@ bool RemoveContents(const std::wstring& path) {
 
 }  // namespace
 
+bool StderrIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 wchar_t Separator() { return kSeparator; }
 
 bool UsesWindowsNames() { return true; }
@@ -360,6 +365,23 @@ zip_source_t* ArchiveFile::TakeZipSource(zip_error_t* error) {
   zip_source_t* source = zip_source_win32handle_create(state_->file.Get(), 0, -1, error);
   if (source != nullptr) state_->file.Release();  // the source closes it
   return source;
+}
+
+IoStatus ArchiveFile::ReadAt(std::uint64_t offset, void* dest, std::size_t sizeBytes, std::size_t& gotBytes) const {
+  gotBytes = 0;
+  if (!state_ || !state_->file.Valid()) return IoStatus::kFailed;
+  // A read with its own offset: on a handle opened for synchronous access the system
+  // orders concurrent reads, each at the offset it names.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeBytes, MAXDWORD));
+  DWORD got = 0;
+  if (!::ReadFile(state_->file.Get(), dest, wanted, &got, &at)) {
+    return ::GetLastError() == ERROR_HANDLE_EOF ? IoStatus::kOk : IoStatus::kFailed;
+  }
+  gotBytes = got;
+  return IoStatus::kOk;
 }
 
 IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out) {

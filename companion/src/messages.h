@@ -26,6 +26,8 @@ enum class Status : int {
   kBadArgument = 14,
   kNotOurs = 15,
   kRemoveFailed = 16,
+  kNoDescriptors = 17,
+  kUnsafeTempRoot = 18,
 };
 
 // Why an operation failed; each reason has one status and one fixed text.
@@ -69,6 +71,8 @@ enum class Reason : std::size_t {
   kBadSetting,
   kNotOurs,
   kRemoveFailed,
+  kNoDescriptors,
+  kUnsafeTempRoot,
   kCount,
 };
 

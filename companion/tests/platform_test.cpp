@@ -87,10 +87,13 @@ TEST_F(TempDirTest, RemoveDeletesLinksNotTheirTargets) {
 
 TEST_F(TempDirTest, RemoveAnsweredDirChecksIdentity) {
   const DirIdentity other{dir_.Identity().volume, dir_.Identity().object + 1};
-  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other), IoStatus::kNotOurs);
+  DirLock lock = dir_.TakeLock();
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other, lock), IoStatus::kNotOurs);
   EXPECT_TRUE(fs::exists(path_));
-  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity()), IoStatus::kOk);
+  EXPECT_TRUE(fs::exists(path_ + ".lock"));
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity(), lock), IoStatus::kOk);
   EXPECT_FALSE(fs::exists(path_));
+  EXPECT_TRUE(ListTree(box_.TmpRoot()).empty());
 }
 
 TEST(OpenArchiveTest, RefusesWhatIsNotARegularFile) {

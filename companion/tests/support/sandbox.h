@@ -5,6 +5,7 @@
 // platform's own form; relative names inside archives use '/'.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,19 @@ bool IsOwnerOnly(const std::string& path);
 
 #if !defined(_WIN32)
 unsigned ModeBits(const std::string& path);  // permission bits, links not followed
+
+// Runs body in a forked child (its own registry, limits and signals) and returns what the
+// body returned, or "child died" when the child did not exit through it.
+std::string RunForked(const std::function<std::string()>& body);
+
+// The lowest file descriptor number not in use: a limit of RLIMIT_NOFILE at that number
+// leaves no descriptor to open.
+int LowestFreeDescriptor();
+
+// Makes the file at path impossible to delete until UnpinFile (root: the immutable
+// attribute; others: a folder without write permission); false when this system cannot.
+bool PinFile(const std::string& path);
+bool UnpinFile(const std::string& path);
 #endif
 
 // Plants a link at path to a folder or a file, as an attacker with access would. Windows:

@@ -27,7 +27,10 @@ extern "C" {
 
 /* Extracts the zip archive at archivePath (NUL-terminated wide text) into a fresh private
  * directory under TMPDIR (else /tmp), on Windows under GetTempPathW's folder, and picks its
- * main file. Answered paths use the platform's separator.
+ * main file. Answered paths use the platform's separator, and the directory is named by
+ * its canonical path (no symbolic link, '.' or '..' component). Beside the directory lies
+ * its lock file (its name and ".lock") for as long as it stays; directories of this
+ * library left by a process of the same user that was killed are removed first.
  *
  * On 0, and only then, three texts have been written, each fitting
  * QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS with its terminator: optionWord receives "-i",
@@ -60,16 +63,22 @@ extern "C" {
  *  12  the temporary directory cannot be created
  *  13  a limit setting in the environment is not valid
  *  14  a null pointer argument
+ *  17  the process or the system has no file descriptor (handle) left
+ *  18  the temporary root is unsafe: writable by others without the sticky bit, or owned
+ *      by a user that is neither this one nor root (POSIX)
  * Thread-safe: concurrent calls extract into distinct directories. */
 QORX_ZIP_API int ExtractUtilFunction(const wchar_t* archivePath, wchar_t* optionWord, wchar_t* filePath,
                                      wchar_t* directory, bool withPathChange);
 
 /* Removes a directory that ExtractUtilFunction answered in this process, with everything
- * in it, never following a symbolic link (on Windows: any reparse point, junctions
- * included). The text must be exactly the answered one.
+ * in it and its lock file, never following a symbolic link (on Windows: any reparse point,
+ * junctions included) and never entering another file system mounted inside. The text
+ * must be exactly the answered one. Any depth is removed with a few file descriptors.
  * Results: 0 removed; 14 a null pointer; 15 not a directory made by this library in this
- * process, or already released (nothing is deleted); 16 the removal failed part way (the
- * directory stays registered, so a later call may finish it); 1 internal failure.
+ * process, already released, or the path now names something else (nothing is deleted;
+ * should the directory come back to its path, a later call removes it); 16 the removal
+ * failed part way, and 17 it found no file descriptor left (either way the directory
+ * stays registered, so a later call may finish it); 1 internal failure.
  * A refusal or failure also writes one line to stderr. Thread-safe. */
 QORX_ZIP_API int ReleaseDocument(const wchar_t* directory);
 

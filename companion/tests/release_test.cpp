@@ -1,10 +1,12 @@
 // ReleaseDocument end to end (refusals that keep the directory releasable, removal at
-// any depth within few descriptors, never into another file system), null pointers at
-// both entry points, and concurrent extractions sharing the registry.
+// any depth within few descriptors, never into another file system), the process limits
+// that stop an extraction (descriptors, file size), null pointers at both entry points,
+// and concurrent extractions sharing the registry.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -379,6 +381,26 @@ TEST(ReleaseDepthTest, ALackOfDescriptorsIsReportedAsSuch) {
   EXPECT_EQ(capture.Take(), "QORXSampleZipUtilities: too many open files: " + dir + "\n");
 }
 
+// A file-size limit below the entry (SIGXFSZ ignored, so the write fails with EFBIG) is
+// a write failure, not a full disk; the extraction leaves nothing.
+TEST(WriteLimitTest, AFileSizeLimitIsAWriteFailureNotAFullDisk) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", std::string(300'000, 'm'), {}}});
+  StderrCapture capture;
+  EXPECT_EQ(RunForked([&] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              struct rlimit limit {};
+              ::getrlimit(RLIMIT_FSIZE, &limit);
+              limit.rlim_cur = 100'000;
+              if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+              std::wstring dir;
+              const int status = Extract(archive, dir);
+              return std::to_string(status) + " " + Leftovers(box);
+            }),
+            "10 empty");
+  EXPECT_EQ(capture.Take(), "QORXSampleZipUtilities: cannot write the extracted file: m.bxt\n");
+}
 #endif
 
 TEST(NullArgumentTest, EachPointerOfExtractUtilFunction) {

@@ -5,19 +5,18 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "QORXSampleZipUtilities.h"
 #include "extract_call.h"
 #include "sandbox.h"
 #include "zip_build.h"
@@ -64,7 +63,9 @@ TEST_P(TempRootSafetyTest, OnlyARootOthersCannotWriteIntoIsUsed) {
   const std::string archive = box.InputPath("m.zip");
   WriteArchive(archive, {{"m.bxt", "m", {}}});
   ASSERT_EQ(::chmod(box.TmpRoot().c_str(), c.mode), 0);
-  if (c.otherOwner) ASSERT_EQ(::chown(box.TmpRoot().c_str(), kOtherUser, kOtherUser), 0);
+  if (c.otherOwner) {
+    ASSERT_EQ(::chown(box.TmpRoot().c_str(), kOtherUser, kOtherUser), 0);
+  }
 
   const ExtractCall call = CallExtract(Wide(archive), false);
   EXPECT_EQ(call.status, c.status) << call.stderrText;
@@ -113,79 +114,54 @@ TEST(TempRootCanonicalTest, TheAnswerNamesTheRootWithoutLinksOrDots) {
     EXPECT_EQ(CallRelease(call.directory, err), 0) << spelling << ": " << err;
     EXPECT_TRUE(ListTree(box.TmpRoot()).empty()) << spelling;
   }
-  if (spellings.size() == 3) EXPECT_TRUE(RemovePlantedLink(link));
+  if (spellings.size() == 3) {
+    EXPECT_TRUE(RemovePlantedLink(link));
+  }
 }
 
-#if !defined(_WIN32)
-// A forked child that extracts the archive, tells the pipe whether it succeeded, and
-// waits to be killed; killed at the latest when this goes out of scope.
-class ExtractingChild {
- public:
-  explicit ExtractingChild(const std::string& archive) {
-    if (::pipe(ready_) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      std::vector<wchar_t> option(kProbeWideChars), file(kProbeWideChars), dir(kProbeWideChars);
-      const int status = ExtractUtilFunction(Wide(archive).c_str(), option.data(), file.data(), dir.data(), false);
-      const char done = status == 0 ? 'y' : 'n';
-      (void)::write(ready_[1], &done, 1);
-      for (;;) ::pause();
-    }
-  }
-  ~ExtractingChild() {
-    Kill();
-    for (int fd : ready_) {
-      if (fd >= 0) ::close(fd);
-    }
-  }
-  ExtractingChild(const ExtractingChild&) = delete;
-  ExtractingChild& operator=(const ExtractingChild&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-  // Waits for the extraction's end: true when it succeeded.
-  bool Succeeded() {
-    char done = 0;
-    return ::read(ready_[0], &done, 1) == 1 && done == 'y';
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int ready_[2] = {-1, -1};
-};
-
-// A child that extracts the archive and is killed as soon as its directory holds part of
-// the file (or, should it finish first, while it keeps the directory).
-void KillMidExtraction(const Sandbox& box, const std::string& archive) {
-  ExtractingChild child(archive);
-  ASSERT_TRUE(child.Started());
-  bool writing = false;
-  for (int wait = 0; wait < 20'000 && !writing; ++wait) {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(box.TmpRoot(), ignored)) {
-      if (entry.path().extension() == ".lock" && fs::file_size(fs::path(entry.path()).replace_extension() / "m.bxt", ignored) > 0) {
-        writing = true;
-      }
-    }
+// Polls, a millisecond apart, until ready() holds; false when it never did.
+template <typename Ready>
+bool AwaitCondition(Ready ready) {
+  constexpr int kMaxPolls = 20'000;
+  for (int poll = 0; poll < kMaxPolls; ++poll) {
+    if (ready()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  child.Kill();
-  ASSERT_TRUE(writing) << "the child never started writing";
+  return false;
 }
 
+// Whether a directory with a lock file beside it holds m.bxt with at least that many bytes.
+bool SomeoneWrites(const Sandbox& box, std::uintmax_t bytes) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(fs::path(Wide(box.TmpRoot())), ignored)) {
+    if (entry.path().extension() != ".lock") continue;
+    const fs::path file = fs::path(entry.path()).replace_extension() / "m.bxt";
+    const std::uintmax_t size = fs::file_size(file, ignored);
+    if (!ignored && size >= bytes) return true;
+  }
+  return false;
+}
+
+// A helper process that extracts the archive and holds the directory until killed.
+std::unique_ptr<RunningProgram> StartExtraction(const std::string& archive) {
+  return std::make_unique<RunningProgram>(HostPath(QORX_TEST_EXTRACT_AND_WAIT), std::vector<std::string>{archive});
+}
+
+// Killed as soon as its directory holds part of the file, the helper leaves directory and
+// lock file behind; the next extraction removes them.
 TEST(StaleDirectoryTest, AKilledExtractionIsRemovedByTheNextOne) {
   Sandbox box;
   const std::string big = box.InputPath("big.zip");
   WriteArchive(big, {{"m.bxt", std::string(std::size_t{128} << 20, 'm'), {}}});
   const std::string small = box.InputPath("small.zip");
   WriteArchive(small, {{"m.bxt", "m", {}}});
-  KillMidExtraction(box, big);
-  ASSERT_EQ(TopLevel(box.TmpRoot()).size(), 2U) << "the killed child's directory and lock file";
+  {
+    const auto helper = StartExtraction(big);
+    ASSERT_TRUE(helper->Started());
+    ASSERT_TRUE(AwaitCondition([&] { return SomeoneWrites(box, 1); })) << "the helper never started writing";
+    helper->Kill();
+  }
+  ASSERT_EQ(TopLevel(box.TmpRoot()).size(), 2U) << "the killed helper's directory and lock file";
 
   const ExtractCall call = CallExtract(Wide(small), false);
   ASSERT_EQ(call.status, 0) << call.stderrText;
@@ -195,42 +171,42 @@ TEST(StaleDirectoryTest, AKilledExtractionIsRemovedByTheNextOne) {
   EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
 }
 
-// Directories that only look stale stay: one whose owner is alive, one whose lock file
-// lacks the marker, one without a lock file.
+// Directories that only look left behind stay: one whose owner is alive, one whose lock
+// file lacks the marker, one without a lock file. Once its owner is killed, the first goes.
 TEST(StaleDirectoryTest, OnlyProvablyAbandonedDirectoriesAreRemoved) {
   Sandbox box;
   const std::string small = box.InputPath("small.zip");
   WriteArchive(small, {{"m.bxt", "m", {}}});
   const std::string unmarked = Join(box.TmpRoot(), "QORXzip-abcdef");
-  fs::create_directory(unmarked);
-  fs::permissions(unmarked, fs::perms::owner_all, fs::perm_options::replace);
-  WriteFile(unmarked + ".lock", "someone else's lock\n");
   const std::string unlocked = Join(box.TmpRoot(), "QORXzip-ghijkl");
-  fs::create_directory(unlocked);
-  fs::permissions(unlocked, fs::perms::owner_all, fs::perm_options::replace);
+  for (const std::string& lookalike : {unmarked, unlocked}) {
+    fs::create_directory(fs::path(Wide(lookalike)));
+    fs::permissions(fs::path(Wide(lookalike)), fs::perms::owner_all, fs::perm_options::replace);
+  }
+  WriteFile(unmarked + ".lock", "someone else's lock\n");
 
-  ExtractingChild alive(small);
-  ASSERT_TRUE(alive.Started());
-  ASSERT_TRUE(alive.Succeeded());
+  auto helper = StartExtraction(small);
+  ASSERT_TRUE(helper->Started());
+  ASSERT_TRUE(AwaitCondition([&] { return SomeoneWrites(box, 1) && TopLevel(box.TmpRoot()).size() == 5; }))
+      << "the helper's directory and lock, and the two look-alikes";
   const std::vector<std::string> before = TopLevel(box.TmpRoot());
-  ASSERT_EQ(before.size(), 5U) << "the live child's directory and lock, and the two look-alikes";
 
   const ExtractCall call = CallExtract(Wide(small), false);
-  alive.Kill();
   ASSERT_EQ(call.status, 0) << call.stderrText;
   std::string err;
   EXPECT_EQ(CallRelease(call.directory, err), 0);
   EXPECT_EQ(TopLevel(box.TmpRoot()), before);
-  fs::remove(unmarked + ".lock");
-  fs::remove(unmarked);
-  fs::remove(unlocked);
+
+  helper.reset();  // killed
+  fs::remove(fs::path(Wide(unmarked + ".lock")));
+  fs::remove(fs::path(Wide(unmarked)));
+  fs::remove(fs::path(Wide(unlocked)));
   const ExtractCall after = CallExtract(Wide(small), false);
   ASSERT_EQ(after.status, 0) << after.stderrText;
   EXPECT_EQ(TopLevel(box.TmpRoot()), KeptBy(after.directory)) << "the killed owner's directory is gone now";
   EXPECT_EQ(CallRelease(after.directory, err), 0);
   EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
 }
-#endif
 
 }  // namespace
 }  // namespace qorx::test

@@ -5,6 +5,7 @@
 // platform's own form; relative names inside archives use '/'.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,24 @@ bool PlantFolderLink(const std::string& path, const std::string& target);
 bool PlantFileLink(const std::string& path, const std::string& target);
 // Removes a planted link itself (by hand, not through the library).
 bool RemovePlantedLink(const std::string& path);
+
+// A program started with arguments (none may hold a space or a quote), its output
+// discarded, that runs until Kill() or the end of the scope.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool Started() const { return started_; }
+  // Kills the program, as the system does with a process that must end now, and waits.
+  void Kill();
+
+ private:
+  bool started_ = false;
+  std::intptr_t process_ = -1;  // POSIX: the process id; Windows: its handle
+};
 
 // Whether the program runs under Wine (always false on POSIX).
 bool RunningUnderWine();

@@ -2,6 +2,7 @@
 // modes and symbolic links.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -220,6 +221,26 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) stdoutText.append(buffer, got);
   std::fclose(capture);
   return status;
+}
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> texts{program};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  started_ = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  if (started_) process_ = child;
+}
+
+RunningProgram::~RunningProgram() { Kill(); }
+
+void RunningProgram::Kill() {
+  if (!started_) return;
+  ::kill(static_cast<pid_t>(process_), SIGKILL);
+  ::waitpid(static_cast<pid_t>(process_), nullptr, 0);
+  started_ = false;
 }
 
 StderrCapture::StderrCapture() {

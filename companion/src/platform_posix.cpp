@@ -436,9 +436,8 @@ TempDirPlan PlanTempDir() {
 }
 
 struct DirLock::State {
-  Fd file;
-  Fd root;           // the folder the lock file is in
-  std::string name;  // the lock file's name there
+  Fd file;           // the only descriptor kept for a directory while it stays
+  std::string path;  // the lock file's canonical path
 };
 
 DirLock::DirLock() = default;
@@ -448,7 +447,7 @@ DirLock& DirLock::operator=(DirLock&& other) noexcept = default;
 
 void DirLock::Remove() {
   if (!state_) return;
-  if (SameFile(state_->root.Get(), state_->name, state_->file.Get())) ::unlinkat(state_->root.Get(), state_->name.c_str(), 0);
+  if (SameFile(AT_FDCWD, state_->path, state_->file.Get())) ::unlink(state_->path.c_str());
   state_.reset();
 }
 
@@ -490,12 +489,11 @@ IoStatus TempDir::Create(const TempDirPlan& plan) {
   }
   state->lock.state_ = std::make_unique<DirLock::State>();
   state->lock.state_->file = std::move(lockFile);
-  state->lock.state_->name = LockName(state->name);
-  state->lock.state_->root = Fd(::fcntl(state->parent.Get(), F_DUPFD_CLOEXEC, 0));
+  state->lock.state_->path = LockName(path);
   state->dir = Fd(::openat(state->parent.Get(), state->name.c_str(), kOpenFolderFlags));
   struct stat info {};
   IoStatus status = IoStatus::kOk;
-  if (!state->lock.state_->root.Valid() || !state->dir.Valid() || ::fstat(state->dir.Get(), &info) != 0) {
+  if (!state->dir.Valid() || ::fstat(state->dir.Get(), &info) != 0) {
     status = FromErrno(errno);
     if (status == IoStatus::kOk) status = IoStatus::kFailed;
   } else if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
@@ -507,11 +505,7 @@ IoStatus TempDir::Create(const TempDirPlan& plan) {
   if (status != IoStatus::kOk) {
     state->dir.Reset();
     ::unlinkat(state->parent.Get(), state->name.c_str(), AT_REMOVEDIR);  // only ever an empty folder
-    if (state->lock.state_->root.Valid()) {
-      state->lock.Remove();
-    } else {
-      ::unlinkat(state->parent.Get(), LockName(state->name).c_str(), 0);
-    }
+    state->lock.Remove();
     return status;
   }
   identity_ = IdentityOf(info);

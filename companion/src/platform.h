@@ -114,7 +114,6 @@ class DirLock {
 
  private:
   friend class TempDir;
-  friend IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock);
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -27,7 +27,10 @@ extern "C" {
 
 /* Extracts the zip archive at archivePath (NUL-terminated wide text) into a fresh private
  * directory under TMPDIR (else /tmp), on Windows under GetTempPathW's folder, and picks its
- * main file. Answered paths use the platform's separator.
+ * main file. Answered paths use the platform's separator, and the directory is named by
+ * its canonical path (no symbolic link, '.' or '..' component). Beside the directory lies
+ * its lock file (its name and ".lock") for as long as it stays; directories of this
+ * library left by a process of the same user that was killed are removed first.
  *
  * On 0, and only then, three texts have been written, each fitting
  * QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS with its terminator: optionWord receives "-i",
@@ -64,6 +67,9 @@ extern "C" {
  *  14  a null pointer argument
  *  17  entries overlap each other or the central directory (the bytes from an entry's
  *      local header through its compressed data), refused before anything is read
+ *  18  the process or the system has no file descriptor (handle) left
+ *  19  the temporary root is unsafe: writable by others without the sticky bit, or owned
+ *      by a user that is neither this one nor root (POSIX)
  * In the stderr line, control characters (C0, DEL, C1) and bytes outside valid UTF-8 of
  * the subject are each shown as '?'.
  * Members are extracted on worker threads (QORX_ZIP_THREADS, default the machine's cores);
@@ -75,11 +81,14 @@ QORX_ZIP_API int ExtractUtilFunction(const wchar_t* archivePath, wchar_t* option
                                      wchar_t* directory, bool withPathChange);
 
 /* Removes a directory that ExtractUtilFunction answered in this process, with everything
- * in it, never following a symbolic link (on Windows: any reparse point, junctions
- * included). The text must be exactly the answered one.
+ * in it and its lock file, never following a symbolic link (on Windows: any reparse point,
+ * junctions included) and never entering another file system mounted inside. The text
+ * must be exactly the answered one. Any depth is removed with a few file descriptors.
  * Results: 0 removed; 14 a null pointer; 15 not a directory made by this library in this
- * process, or already released (nothing is deleted); 16 the removal failed part way (the
- * directory stays registered, so a later call may finish it); 1 internal failure.
+ * process, already released, or the path now names something else (nothing is deleted;
+ * should the directory come back to its path, a later call removes it); 16 the removal
+ * failed part way, and 18 it found no file descriptor left (either way the directory
+ * stays registered, so a later call may finish it); 1 internal failure.
  * A refusal or failure also writes one line to stderr. Thread-safe. */
 QORX_ZIP_API int ReleaseDocument(const wchar_t* directory);
 

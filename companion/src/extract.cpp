@@ -128,9 +128,18 @@ Reason ReasonForReadError(int code) {
   }
 }
 
+Reason ReasonForTempDir(platform::IoStatus status) {
+  switch (status) {
+    case platform::IoStatus::kNoDescriptors: return Reason::kNoDescriptors;
+    case platform::IoStatus::kUnsafeRoot: return Reason::kUnsafeTempRoot;
+    default: return Reason::kTempDirFailed;
+  }
+}
+
 Reason ReasonForWrite(platform::IoStatus status) {
   switch (status) {
     case platform::IoStatus::kNoSpace: return Reason::kNoSpace;
+    case platform::IoStatus::kNoDescriptors: return Reason::kNoDescriptors;
     case platform::IoStatus::kNameTooLong: return Reason::kNameTooLong;
     // The file system found a clash that ASCII folding did not (case-insensitive letters
     // beyond ASCII): the name is taken.
@@ -169,7 +178,9 @@ class Extraction {
     if (const Status s = ChooseMain(mainEntry); s != Status::kOk) return s;
 
     platform::TempDir dir;
-    if (dir.Create(plan_) != platform::IoStatus::kOk) return Report(Reason::kTempDirFailed, plan_.nativeRoot);
+    if (const platform::IoStatus made = dir.Create(plan_); made != platform::IoStatus::kOk) {
+      return Report(ReasonForTempDir(made), plan_.nativeRoot);
+    }
     TempDirGuard guard(dir);
     std::uint64_t freeBytes = 0;
     if (dir.FreeBytes(freeBytes) != platform::IoStatus::kOk) return FailArchive(Reason::kWriteFailed);
@@ -187,7 +198,7 @@ class Extraction {
         answer.filePath.size() > policy::kMaxAnswerWideChars) {
       return Report(Reason::kNameTooLong, entries_[mainEntry].path);
     }
-    made_directories::Add(dir.Answer(), dir.Identity());
+    made_directories::Add(dir.Answer(), dir.Identity(), dir.TakeLock());
     guard.Keep();
     out = std::move(answer);
     return Status::kOk;
@@ -205,6 +216,7 @@ class Extraction {
     switch (platform::OpenArchive(std::wstring(archivePath_), archive_)) {
       case platform::IoStatus::kOk: break;
       case platform::IoStatus::kNotRegularFile: return FailArchive(Reason::kNotRegularFile);
+      case platform::IoStatus::kNoDescriptors: return FailArchive(Reason::kNoDescriptors);
       default: return FailArchive(Reason::kCannotOpen);
     }
     archiveSizeBytes_ = archive_.SizeBytes();

@@ -7,9 +7,15 @@
 namespace qorx::made_directories {
 namespace {
 
+// A directory made and not yet released.
+struct Made {
+  platform::DirIdentity identity;
+  platform::DirLock lock;
+};
+
 struct Registry {
   std::mutex mutex;
-  std::map<std::wstring, platform::DirIdentity> made;
+  std::map<std::wstring, Made> made;
 };
 
 Registry& TheRegistry() {
@@ -17,34 +23,42 @@ Registry& TheRegistry() {
   return registry;
 }
 
+Reason ReasonForRemoval(platform::IoStatus status) {
+  switch (status) {
+    case platform::IoStatus::kNotOurs: return Reason::kNotOurs;
+    case platform::IoStatus::kNoDescriptors: return Reason::kNoDescriptors;
+    default: return Reason::kRemoveFailed;
+  }
+}
+
 }  // namespace
 
-void Add(const std::wstring& answer, const platform::DirIdentity& identity) {
+void Add(const std::wstring& answer, const platform::DirIdentity& identity, platform::DirLock lock) {
   Registry& registry = TheRegistry();
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.made[answer] = identity;
+  const std::lock_guard<std::mutex> guard(registry.mutex);
+  registry.made[answer] = Made{identity, std::move(lock)};
 }
 
 Status Release(const std::wstring& answer) {
   Registry& registry = TheRegistry();
-  platform::DirIdentity identity;
+  Made made;
   {
     // Taken out under the lock, so a concurrent second release of the text is refused.
-    const std::lock_guard<std::mutex> lock(registry.mutex);
+    const std::lock_guard<std::mutex> guard(registry.mutex);
     const auto it = registry.made.find(answer);
     if (it == registry.made.end()) return Report(Reason::kNotOurs, platform::Utf8Text(answer));
-    identity = it->second;
+    made = std::move(it->second);
     registry.made.erase(it);
   }
-  switch (platform::RemoveAnsweredDir(answer, identity)) {
-    case platform::IoStatus::kOk:
-      return Status::kOk;
-    case platform::IoStatus::kNotOurs:
-      return Report(Reason::kNotOurs, platform::Utf8Text(answer));
-    default:
-      Add(answer, identity);
-      return Report(Reason::kRemoveFailed, platform::Utf8Text(answer));
+  const platform::IoStatus removed = platform::RemoveAnsweredDir(answer, made.identity, made.lock);
+  if (removed == platform::IoStatus::kOk) return Status::kOk;
+  {
+    // Not removed: still releasable later. The path still names something, so no
+    // extraction has been answered the same text meanwhile.
+    const std::lock_guard<std::mutex> guard(registry.mutex);
+    registry.made.emplace(answer, std::move(made));
   }
+  return Report(ReasonForRemoval(removed), platform::Utf8Text(answer));
 }
 
 }  // namespace qorx::made_directories

@@ -9,12 +9,15 @@
 
 namespace qorx::made_directories {
 
-// Records an answered directory (its exact text) with the identity it had when made.
-void Add(const std::wstring& answer, const platform::DirIdentity& identity);
+// Records an answered directory (its exact text) with the identity it had when made, and
+// keeps its lock until it is released.
+void Add(const std::wstring& answer, const platform::DirIdentity& identity, platform::DirLock lock);
 
-// Releases a recorded directory: kOk once removed; kNotOurs for a text never answered,
-// already released, or whose path no longer names that directory; kRemoveFailed when the
-// removal stopped part way (it stays recorded, so a later call may finish it). Prints the
+// Releases a recorded directory: kOk once removed (only then is it forgotten); kNotOurs
+// for a text never answered, already released or being released by another thread, or
+// whose path no longer names that directory (it stays recorded: put back, a later call
+// removes it); kRemoveFailed when the removal stopped part way and kNoDescriptors when it
+// found no descriptor (both stay recorded, so a later call may finish it). Prints the
 // reason of a failure.
 Status Release(const std::wstring& answer);
 

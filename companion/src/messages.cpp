@@ -58,6 +58,8 @@ constexpr std::array<ReasonInfo, static_cast<std::size_t>(Reason::kCount)> kReas
     {Reason::kBadSetting, Status::kBadSetting, "invalid limit setting"},
     {Reason::kNotOurs, Status::kNotOurs, "not a directory made by this extractor"},
     {Reason::kRemoveFailed, Status::kRemoveFailed, "cannot remove the temporary directory"},
+    {Reason::kNoDescriptors, Status::kNoDescriptors, "too many open files"},
+    {Reason::kUnsafeTempRoot, Status::kUnsafeTempRoot, "unsafe temporary root (others may replace what is made in it)"},
 }};
 
 constexpr bool RowsInEnumOrder() {

@@ -27,6 +27,8 @@ enum class Status : int {
   kNotOurs = 15,
   kRemoveFailed = 16,
   kOverlapping = 17,
+  kNoDescriptors = 18,
+  kUnsafeTempRoot = 19,
 };
 
 // Why an operation failed; each reason has one status and one fixed text.
@@ -71,6 +73,8 @@ enum class Reason : std::size_t {
   kBadSetting,
   kNotOurs,
   kRemoveFailed,
+  kNoDescriptors,
+  kUnsafeTempRoot,
   kCount,
 };
 

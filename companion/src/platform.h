@@ -1,6 +1,7 @@
 // The narrow platform interface of the extractor: the archive file, the private temporary
-// directory, files and folders made through its handle, free space, removal without
-// following links, and the conversion between entry names and the platform's wide text.
+// directory and the lock that shows its owner alive, files and folders made through its
+// handle, free space, removal without following links, and the conversion between entry
+// names and the platform's wide text.
 // One implementation per platform (platform_posix.cpp, platform_windows.cpp); nothing else
 // in the extractor calls the operating system.
 #pragma once
@@ -22,7 +23,9 @@ enum class IoStatus {
   kExists,
   kNameTooLong,
   kNoSpace,
-  kNotOurs,  // the path no longer names the directory that was made
+  kNotOurs,        // the path no longer names the directory that was made
+  kNoDescriptors,  // the process or the system has no file descriptor (handle) left
+  kUnsafeRoot,     // the root lets others replace what is made in it
   kFailed,
 };
 
@@ -86,21 +89,49 @@ struct DirIdentity {
 
 // Where the next temporary directory will go, and how long its answered path will be.
 struct TempDirPlan {
-  std::string nativeRoot;            // the root as messages show it (POSIX: also the path)
+  std::string nativeRoot;            // the root as messages show it (as the variable names it)
+  std::string canonicalRoot;         // POSIX: the root to create in, no link, '.' or '..' in it
   std::wstring wideRoot;             // Windows: the root to create in; empty when unusable
   std::size_t answerWideChars = 0;   // wide length of the directory's path once made
 };
 
-// POSIX: the root is TMPDIR when that is set to an absolute path, else /tmp.
-// Windows: the root is GetTempPathW's (TMP, TEMP, USERPROFILE, the Windows folder). When
-// that fails (a root longer than the system accepts), the plan names the variable's value
-// and its length, so that the length check reports it, and Create() refuses it.
+// POSIX: the root is TMPDIR when that is set to an absolute path, else /tmp; directories
+// are made in its canonical form (the root as given when that cannot be resolved).
+// Windows: the root is GetTempPathW's (TMP, TEMP, USERPROFILE, the Windows folder), in its
+// final form when it can be opened. When GetTempPathW fails (a root longer than the system
+// accepts), the plan names the variable's value and its length, so that the length check
+// reports it, and Create() refuses it.
 TempDirPlan PlanTempDir();
+
+// Proof that the owner of a temporary directory is alive: a lock file beside the directory
+// (its name and ".lock"), held for the directory's whole life (POSIX: flock; Windows: open
+// without sharing). A later extraction that can take the lock of a directory that this
+// library made, for the same user, knows its owner is gone and removes both. Closing
+// without Remove() leaves the file for that later extraction.
+class DirLock {
+ public:
+  DirLock();
+  ~DirLock();
+  DirLock(DirLock&& other) noexcept;
+  DirLock& operator=(DirLock&& other) noexcept;
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+
+  // Deletes the lock file (only the one held) and lets go of it.
+  void Remove();
+
+ private:
+  friend class TempDir;
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 class OutputFile;
 
 // A fresh private directory (owner-only access, unique name), held open by handle. All
 // creation goes through the handle, never through a path that could be redirected.
+// Creating one first removes the directories under the root that killed processes of the
+// same user left (see DirLock).
 class TempDir {
  public:
   TempDir();
@@ -108,6 +139,10 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
+  // kUnsafeRoot (POSIX) for a root that others may write to without the sticky bit, or
+  // that belongs to another user than this one or root; nothing is made there. The
+  // directory is made and answered by its canonical path; a directory that does not turn
+  // out private is removed again.
   IoStatus Create(const TempDirPlan& plan);
 
   const std::wstring& Answer() const { return answer_; }
@@ -123,7 +158,11 @@ class TempDir {
 
   IoStatus FreeBytes(std::uint64_t& out) const;
 
-  // Removes the directory with everything in it and closes the handle.
+  // The directory's lock, for whoever keeps the directory after this object is gone.
+  DirLock TakeLock();
+
+  // Removes the directory with everything in it (and its lock file, unless taken), and
+  // closes the handle.
   IoStatus Remove();
 
  private:
@@ -150,8 +189,11 @@ class OutputFile {
 };
 
 // Removes a directory answered earlier in this process, if the path still names the one
-// with that identity (else kNotOurs, nothing deleted). Links inside are removed, never
-// followed.
-IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity);
+// with that identity (else kNotOurs, nothing deleted), and on success its lock file.
+// Links inside are removed, never followed; another file system mounted inside is never
+// entered (the removal then stops part way, kFailed). Any depth is removed with a few
+// descriptors; a lack of them is kNoDescriptors, and what is left can be removed by a
+// later call.
+IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock);
 
 }  // namespace qorx::platform

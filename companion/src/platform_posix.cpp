@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -25,7 +26,14 @@ namespace {
 
 constexpr char kDefaultRoot[] = "/tmp";
 constexpr char kRootVariable[] = "TMPDIR";
+constexpr char kNamePrefix[] = "QORXzip-";
 constexpr char kNameTemplate[] = "QORXzip-XXXXXX";
+constexpr std::size_t kNameRandomBytes = 6;  // the XXXXXX that mkdtemp replaces
+// Beside each directory: its lock file, and what the file holds once its owner has it.
+constexpr char kLockSuffix[] = ".lock";
+constexpr char kLockMarker[] = "QORXSampleZipUtilities directory lock\n";
+// A fresh name is drawn again when an old lock file holds the one drawn.
+constexpr int kMaxCreateAttempts = 100;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -69,8 +77,16 @@ IoStatus FromErrno(int error) {
     case ENAMETOOLONG: return IoStatus::kNameTooLong;
     case ENOSPC:
     case EDQUOT: return IoStatus::kNoSpace;
+    case EMFILE:
+    case ENFILE: return IoStatus::kNoDescriptors;
     default: return IoStatus::kFailed;
   }
+}
+
+// The first failure of a removal decides its result, except that a lack of descriptors
+// is always named as such.
+void NoteFailure(IoStatus& result, IoStatus failure) {
+  if (result == IoStatus::kOk || failure == IoStatus::kNoDescriptors) result = failure;
 }
 
 std::string RootFromEnvironment() {
@@ -78,6 +94,15 @@ std::string RootFromEnvironment() {
   std::string root = (value != nullptr && value[0] == '/') ? value : kDefaultRoot;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
+}
+
+// The root without links, '.' or '..'; empty when it cannot be resolved.
+std::string CanonicalPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::string();
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
 }
 
 std::string JoinNative(const std::string& parent, const std::string& name) {
@@ -100,44 +125,137 @@ IoStatus WalkFolders(int root, const std::vector<std::string>& components, std::
   return IoStatus::kOk;
 }
 
-// Removes everything inside the folder open as dir. Directories are entered only through
-// O_NOFOLLOW descriptors; links and other files are unlinked, never followed.
-bool RemoveContents(int dir) {
-  std::vector<std::string> names;
-  {
-    const int listFd = ::openat(dir, ".", kOpenFolderFlags);
-    if (listFd < 0) return false;
-    DIR* listing = ::fdopendir(listFd);
-    if (listing == nullptr) {
-      ::close(listFd);
-      return false;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-        names.emplace_back(entry->d_name);
-      }
-    }
-    ::closedir(listing);
+DirIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// The mount a folder belongs to: its device, and where the system tells it, the mount's
+// own id (a bind mount of a folder of the same file system keeps the device number).
+struct MountKey {
+  std::uint64_t device = 0;
+  std::uint64_t mountId = 0;
+  bool haveMountId = false;
+  bool operator==(const MountKey& other) const {
+    return device == other.device && (!haveMountId || !other.haveMountId || mountId == other.mountId);
   }
-  bool ok = true;
-  for (const std::string& name : names) {
+};
+
+bool MountOf(int dir, const char* name, MountKey& out) {
+  struct statx info {};
+  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0),
+              STATX_MNT_ID, &info) != 0) {
+    return false;
+  }
+  out.device = (static_cast<std::uint64_t>(info.stx_dev_major) << 32) | info.stx_dev_minor;
+  out.haveMountId = (info.stx_mask & STATX_MNT_ID) != 0;
+  out.mountId = info.stx_mnt_id;
+  return true;
+}
+
+// The names in the folder open as dir, "." and ".." left out.
+IoStatus ListFolder(int dir, std::vector<std::string>& names) {
+  names.clear();
+  const int listFd = ::openat(dir, ".", kOpenFolderFlags);
+  if (listFd < 0) return FromErrno(errno);
+  DIR* listing = ::fdopendir(listFd);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(listFd);
+    return FromErrno(error);
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  const int error = errno;
+  ::closedir(listing);
+  return error == 0 ? IoStatus::kOk : FromErrno(error);
+}
+
+// Removes everything inside the folder open as top, at any depth, holding at most three
+// descriptors at a time: the walk goes down by openat and back up by "..", which must be
+// the folder it came from (same device and inode), else it stops. Folders are entered
+// only through O_NOFOLLOW descriptors and only on top's own mount; links and other files
+// are unlinked, never followed.
+IoStatus RemoveContents(int top) {
+  struct stat topInfo {};
+  MountKey topMount;
+  if (::fstat(top, &topInfo) != 0 || !MountOf(top, "", topMount)) return FromErrno(errno);
+  // One level per folder entered: the names still to remove there, the folder's own name
+  // in its parent and its identity, to recognise it when the walk climbs back.
+  struct Level {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+    std::string name;
+    DirIdentity identity;
+  };
+  IoStatus result = IoStatus::kOk;
+  Fd current(::openat(top, ".", kOpenFolderFlags));
+  if (!current.Valid()) return FromErrno(errno);
+  std::vector<Level> levels(1);
+  levels.back().identity = IdentityOf(topInfo);
+  if (const IoStatus listed = ListFolder(current.Get(), levels.back().names); listed != IoStatus::kOk) return listed;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.names.size()) {
+      if (levels.size() == 1) break;
+      const std::string name = std::move(level.name);
+      levels.pop_back();
+      Fd parent(::openat(current.Get(), "..", kOpenFolderFlags));
+      struct stat parentInfo {};
+      if (!parent.Valid()) {
+        NoteFailure(result, FromErrno(errno));
+        return result;
+      }
+      if (::fstat(parent.Get(), &parentInfo) != 0 || !(IdentityOf(parentInfo) == levels.back().identity)) {
+        NoteFailure(result, IoStatus::kFailed);  // the folder was moved away meanwhile: stop there
+        return result;
+      }
+      current = std::move(parent);
+      if (::unlinkat(current.Get(), name.c_str(), AT_REMOVEDIR) != 0) NoteFailure(result, FromErrno(errno));
+      continue;
+    }
+    const std::string& name = level.names[level.next++];
     struct stat info {};
-    if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      ok = false;
+    if (::fstatat(current.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) NoteFailure(result, FromErrno(errno));
       continue;
     }
     if (S_ISDIR(info.st_mode)) {
-      Fd child(::openat(dir, name.c_str(), kOpenFolderFlags));
-      if (child.Valid()) {
-        ok = RemoveContents(child.Get()) && ok;
-        child.Reset();
-        if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) continue;
+      MountKey mount;
+      if (!MountOf(current.Get(), name.c_str(), mount)) {
+        NoteFailure(result, FromErrno(errno));
+        continue;
+      }
+      if (!(mount == topMount)) {
+        NoteFailure(result, IoStatus::kFailed);  // another file system: never entered
+        continue;
+      }
+      Fd child(::openat(current.Get(), name.c_str(), kOpenFolderFlags));
+      struct stat childInfo {};
+      if (child.Valid() && ::fstat(child.Get(), &childInfo) == 0 && IdentityOf(childInfo) == IdentityOf(info)) {
+        Level entered;
+        entered.name = name;
+        entered.identity = IdentityOf(childInfo);
+        if (const IoStatus listed = ListFolder(child.Get(), entered.names); listed != IoStatus::kOk) {
+          NoteFailure(result, listed);
+          continue;
+        }
+        levels.push_back(std::move(entered));
+        current = std::move(child);
+        continue;
+      }
+      if (!child.Valid() && errno != ELOOP && errno != ENOTDIR) {
+        NoteFailure(result, FromErrno(errno));
+        continue;
       }
       // Replaced by something else since fstatat: unlink that instead, never follow it.
     }
-    if (::unlinkat(dir, name.c_str(), 0) != 0) ok = false;
+    if (::unlinkat(current.Get(), name.c_str(), 0) != 0 && errno != ENOENT) NoteFailure(result, FromErrno(errno));
   }
-  return ok;
+  return result;
 }
 
 bool SplitLast(const std::string& path, std::string& parent, std::string& name) {
@@ -146,6 +264,109 @@ bool SplitLast(const std::string& path, std::string& parent, std::string& name) 
   parent = cut == 0 ? "/" : path.substr(0, cut);
   name = path.substr(cut + 1);
   return true;
+}
+
+// Whether others could replace what is made in the root: writable by group or others
+// without the sticky bit, or owned by someone other than this user and root.
+bool IsSafeRoot(const struct stat& info) {
+  const bool writableByOthers = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (writableByOthers && (info.st_mode & S_ISVTX) == 0) return false;
+  return info.st_uid == ::geteuid() || info.st_uid == 0;
+}
+
+std::string LockName(const std::string& dirName) { return dirName + kLockSuffix; }
+
+// Whether name is one that mkdtemp makes from the template, with the lock suffix.
+bool IsLockName(const std::string& name) {
+  const std::size_t prefixBytes = sizeof kNamePrefix - 1;
+  const std::size_t suffixBytes = sizeof kLockSuffix - 1;
+  if (name.size() != prefixBytes + kNameRandomBytes + suffixBytes) return false;
+  if (name.compare(0, prefixBytes, kNamePrefix) != 0) return false;
+  if (name.compare(prefixBytes + kNameRandomBytes, suffixBytes, kLockSuffix) != 0) return false;
+  for (std::size_t i = prefixBytes; i < prefixBytes + kNameRandomBytes; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool SameFile(int dir, const std::string& name, int fd) {
+  struct stat atPath {};
+  struct stat held {};
+  return ::fstatat(dir, name.c_str(), &atPath, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
+         atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino;
+}
+
+// Whether the lock file open as fd carries this library's marker.
+bool HasMarker(int fd) {
+  char content[sizeof kLockMarker] = {};
+  const ssize_t got = ::pread(fd, content, sizeof content, 0);
+  return got == static_cast<ssize_t>(sizeof kLockMarker - 1) &&
+         std::memcmp(content, kLockMarker, sizeof kLockMarker - 1) == 0;
+}
+
+// Removes the directory of a lock file under root whose owner is provably gone: the lock
+// file is this user's, carries the marker and can be locked; the directory beside it is
+// this user's and private. Anything else is left alone.
+void RemoveIfStale(int root, const std::string& lockName) {
+  Fd lock(::openat(root, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat lockInfo {};
+  if (!lock.Valid() || ::fstat(lock.Get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode) ||
+      lockInfo.st_uid != ::geteuid() || lockInfo.st_nlink != 1) {
+    return;
+  }
+  if (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its owner is alive
+  // Taken after its owner let go of it; still in place (not removed meanwhile by another
+  // extraction that found it first); marked only by an owner that held it.
+  if (!HasMarker(lock.Get()) || !SameFile(root, lockName, lock.Get())) return;
+  const std::string dirName = lockName.substr(0, lockName.size() - (sizeof kLockSuffix - 1));
+  Fd dir(::openat(root, dirName.c_str(), kOpenFolderFlags));
+  if (dir.Valid()) {
+    struct stat dirInfo {};
+    if (::fstat(dir.Get(), &dirInfo) != 0 || dirInfo.st_uid != ::geteuid() || (dirInfo.st_mode & 077) != 0) return;
+    if (RemoveContents(dir.Get()) != IoStatus::kOk) return;
+    dir.Reset();
+    if (::unlinkat(root, dirName.c_str(), AT_REMOVEDIR) != 0) return;
+  } else if (errno != ENOENT) {
+    return;
+  }
+  ::unlinkat(root, lockName.c_str(), 0);
+}
+
+void RemoveStaleDirectories(int root) {
+  std::vector<std::string> names;
+  if (ListFolder(root, names) != IoStatus::kOk) return;
+  for (const std::string& name : names) {
+    if (IsLockName(name)) RemoveIfStale(root, name);
+  }
+}
+
+// Makes the lock file of the directory named dirName and takes it; kExists when one is
+// already there (left by an owner that was killed between removing its directory and its
+// lock file).
+IoStatus MakeLock(int root, const std::string& dirName, Fd& out) {
+  const std::string name = LockName(dirName);
+  Fd lock(::openat(root, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+  if (!lock.Valid()) return FromErrno(errno);
+  IoStatus status = IoStatus::kOk;
+  // Blocking: another extraction may hold it for the moment it takes to see it unmarked.
+  while (::flock(lock.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      status = FromErrno(errno);
+      break;
+    }
+  }
+  if (status == IoStatus::kOk &&
+      ::pwrite(lock.Get(), kLockMarker, sizeof kLockMarker - 1, 0) != static_cast<ssize_t>(sizeof kLockMarker - 1)) {
+    status = FromErrno(errno);
+    if (status == IoStatus::kOk) status = IoStatus::kFailed;
+  }
+  if (status != IoStatus::kOk) {
+    ::unlinkat(root, name.c_str(), 0);
+    return status;
+  }
+  out = std::move(lock);
+  return IoStatus::kOk;
 }
 
 }  // namespace
@@ -205,7 +426,10 @@ IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; cleared again once the file is
   // known to be regular.
   Fd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.Valid()) return FromErrno(errno) == IoStatus::kNotFound ? IoStatus::kNotFound : IoStatus::kFailed;
+  if (!fd.Valid()) {
+    const IoStatus status = FromErrno(errno);
+    return status == IoStatus::kNotFound || status == IoStatus::kNoDescriptors ? status : IoStatus::kFailed;
+  }
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) return IoStatus::kFailed;
   if (!S_ISREG(info.st_mode)) return IoStatus::kNotRegularFile;
@@ -223,14 +447,33 @@ IoStatus OpenArchive(const std::wstring& path, ArchiveFile& out) {
 TempDirPlan PlanTempDir() {
   TempDirPlan plan;
   plan.nativeRoot = RootFromEnvironment();
-  plan.answerWideChars = qora::text::DecodeUtf8Lossless(JoinNative(plan.nativeRoot, kNameTemplate)).size();
+  plan.canonicalRoot = CanonicalPath(plan.nativeRoot);
+  if (plan.canonicalRoot.empty()) plan.canonicalRoot = plan.nativeRoot;
+  plan.answerWideChars = qora::text::DecodeUtf8Lossless(JoinNative(plan.canonicalRoot, kNameTemplate)).size();
   return plan;
+}
+
+struct DirLock::State {
+  Fd file;           // the only descriptor kept for a directory while it stays
+  std::string path;  // the lock file's canonical path
+};
+
+DirLock::DirLock() = default;
+DirLock::~DirLock() = default;
+DirLock::DirLock(DirLock&& other) noexcept = default;
+DirLock& DirLock::operator=(DirLock&& other) noexcept = default;
+
+void DirLock::Remove() {
+  if (!state_) return;
+  if (SameFile(AT_FDCWD, state_->path, state_->file.Get())) ::unlink(state_->path.c_str());
+  state_.reset();
 }
 
 struct TempDir::State {
   Fd dir;
   Fd parent;
   std::string name;
+  DirLock lock;
 };
 
 struct OutputFile::State {
@@ -242,25 +485,48 @@ TempDir::~TempDir() = default;
 
 IoStatus TempDir::Create(const TempDirPlan& plan) {
   auto state = std::make_unique<State>();
-  state->parent = Fd(::open(plan.nativeRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::string& root = plan.canonicalRoot.empty() ? plan.nativeRoot : plan.canonicalRoot;
+  state->parent = Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!state->parent.Valid()) return FromErrno(errno);
-  std::string path = JoinNative(plan.nativeRoot, kNameTemplate);
-  if (::mkdtemp(path.data()) == nullptr) return FromErrno(errno);
-  std::string parentPath;
-  SplitLast(path, parentPath, state->name);
-  state->dir = Fd(::openat(state->parent.Get(), state->name.c_str(), kOpenFolderFlags));
-  if (!state->dir.Valid()) {
-    const int error = errno;
+  struct stat rootInfo {};
+  if (::fstat(state->parent.Get(), &rootInfo) != 0) return FromErrno(errno);
+  if (!IsSafeRoot(rootInfo)) return IoStatus::kUnsafeRoot;
+  RemoveStaleDirectories(state->parent.Get());
+
+  std::string path;
+  Fd lockFile;
+  for (int attempt = 0;; ++attempt) {
+    path = JoinNative(root, kNameTemplate);
+    if (::mkdtemp(path.data()) == nullptr) return FromErrno(errno);
+    std::string parentPath;
+    SplitLast(path, parentPath, state->name);
+    const IoStatus locked = MakeLock(state->parent.Get(), state->name, lockFile);
+    if (locked == IoStatus::kOk) break;
     ::unlinkat(state->parent.Get(), state->name.c_str(), AT_REMOVEDIR);  // only ever an empty folder
-    return FromErrno(error);
+    if (locked != IoStatus::kExists || attempt + 1 == kMaxCreateAttempts) return locked;
   }
+  state->lock.state_ = std::make_unique<DirLock::State>();
+  state->lock.state_->file = std::move(lockFile);
+  state->lock.state_->path = LockName(path);
+  state->dir = Fd(::openat(state->parent.Get(), state->name.c_str(), kOpenFolderFlags));
   struct stat info {};
-  if (::fstat(state->dir.Get(), &info) != 0 || info.st_uid != ::geteuid() ||
-      (info.st_mode & 077) != 0) {
-    // Not the private directory that mkdtemp just made: leave it alone.
-    return IoStatus::kFailed;
+  IoStatus status = IoStatus::kOk;
+  if (!state->dir.Valid() || ::fstat(state->dir.Get(), &info) != 0) {
+    status = FromErrno(errno);
+    if (status == IoStatus::kOk) status = IoStatus::kFailed;
+  } else if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    // A file system that ignores the owner or the mode: the directory would not be private.
+    status = IoStatus::kFailed;
+  } else if (CanonicalPath(path) != path) {
+    status = IoStatus::kFailed;  // the root was moved meanwhile: the answer would not name it
   }
-  identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  if (status != IoStatus::kOk) {
+    state->dir.Reset();
+    ::unlinkat(state->parent.Get(), state->name.c_str(), AT_REMOVEDIR);  // only ever an empty folder
+    state->lock.Remove();
+    return status;
+  }
+  identity_ = IdentityOf(info);
   answer_ = qora::text::DecodeUtf8Lossless(path);
   state_ = std::move(state);
   return IoStatus::kOk;
@@ -293,13 +559,17 @@ IoStatus TempDir::FreeBytes(std::uint64_t& out) const {
   return IoStatus::kOk;
 }
 
+DirLock TempDir::TakeLock() { return state_ ? std::move(state_->lock) : DirLock(); }
+
 IoStatus TempDir::Remove() {
   if (!state_) return IoStatus::kOk;
-  bool ok = RemoveContents(state_->dir.Get());
+  IoStatus result = RemoveContents(state_->dir.Get());
   state_->dir.Reset();
-  ok = ::unlinkat(state_->parent.Get(), state_->name.c_str(), AT_REMOVEDIR) == 0 && ok;
+  if (::unlinkat(state_->parent.Get(), state_->name.c_str(), AT_REMOVEDIR) != 0) NoteFailure(result, FromErrno(errno));
+  // Left in place with what is left of the directory, for a later extraction to finish.
+  if (result == IoStatus::kOk) state_->lock.Remove();
   state_.reset();
-  return ok ? IoStatus::kOk : IoStatus::kFailed;
+  return result;
 }
 
 OutputFile::OutputFile() = default;
@@ -327,22 +597,23 @@ IoStatus OutputFile::Close() {
   return IoStatus::kOk;
 }
 
-IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity) {
+IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock) {
   std::string parentPath;
   std::string name;
   if (!SplitLast(qora::text::EncodeUtf8Lossless(answer), parentPath, name)) return IoStatus::kNotOurs;
   Fd parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.Valid()) return IoStatus::kNotOurs;
+  if (!parent.Valid()) return FromErrno(errno) == IoStatus::kNoDescriptors ? IoStatus::kNoDescriptors : IoStatus::kNotOurs;
   Fd dir(::openat(parent.Get(), name.c_str(), kOpenFolderFlags));
+  if (!dir.Valid() && FromErrno(errno) == IoStatus::kNoDescriptors) return IoStatus::kNoDescriptors;
   struct stat info {};
-  if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0 ||
-      !(DirIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)} == identity)) {
-    return IoStatus::kNotOurs;
-  }
-  bool ok = RemoveContents(dir.Get());
+  if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0 || !(IdentityOf(info) == identity)) return IoStatus::kNotOurs;
+  IoStatus result = RemoveContents(dir.Get());
   dir.Reset();
-  ok = ::unlinkat(parent.Get(), name.c_str(), AT_REMOVEDIR) == 0 && ok;
-  return ok ? IoStatus::kOk : IoStatus::kFailed;
+  if (result == IoStatus::kOk && ::unlinkat(parent.Get(), name.c_str(), AT_REMOVEDIR) != 0) {
+    NoteFailure(result, FromErrno(errno));
+  }
+  if (result == IoStatus::kOk) lock.Remove();
+  return result;
 }
 
 }  // namespace qorx::platform

@@ -32,6 +32,14 @@ constexpr std::size_t kNameRandomChars = 6;
 constexpr std::size_t kNameWideChars = (sizeof kNamePrefix / sizeof(wchar_t) - 1) + kNameRandomChars;
 // A fresh name is drawn again when one is taken; this many taken names in a row is a failure.
 constexpr int kMaxCreateAttempts = 100;
+// Beside each directory: its lock file, and what the file holds once its owner has it.
+constexpr wchar_t kLockSuffix[] = L".lock";
+constexpr std::size_t kLockSuffixWideChars = sizeof kLockSuffix / sizeof(wchar_t) - 1;
+constexpr char kLockMarker[] = "QORXSampleZipUtilities directory lock\n";
+constexpr DWORD kLockMarkerBytes = sizeof kLockMarker - 1;
+// The lock file is held for the directory's life with this access and no sharing: nobody
+// else can open it until the owner closes it or is gone.
+constexpr DWORD kLockAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 
 constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
 constexpr wchar_t kLongUncPrefix[] = L"\\\\?\\UNC\\";
@@ -88,6 +96,8 @@ IoStatus FromError(DWORD error) {
     case ERROR_FILENAME_EXCED_RANGE: return IoStatus::kNameTooLong;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return IoStatus::kNoSpace;
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NO_SYSTEM_RESOURCES: return IoStatus::kNoDescriptors;
     default: return IoStatus::kFailed;
   }
 }
@@ -316,6 +326,91 @@ bool RemoveContents(const std::wstring& path) {
   return ok;
 }
 
+// The path of the open object with every link, junction, '.' and '..' resolved, in its
+// ordinary form (no "\\?\"); false when the system cannot tell.
+bool FinalPath(HANDLE object, std::wstring& out) {
+  const DWORD size = ::GetFinalPathNameByHandleW(object, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size == 0) return false;
+  std::wstring path(size, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(object, path.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= size) return false;
+  path.resize(length);
+  if (StartsWith(path, kLongUncPrefix)) {
+    path = kUncPrefix + path.substr(sizeof kLongUncPrefix / sizeof(wchar_t) - 1);
+  } else if (StartsWith(path, kLongPrefix)) {
+    path = path.substr(sizeof kLongPrefix / sizeof(wchar_t) - 1);
+  }
+  StripTrailingSeparators(path);
+  out = std::move(path);
+  return true;
+}
+
+// Whether name is one that this library gives a lock file.
+bool IsLockName(const std::wstring& name) {
+  const std::size_t prefixChars = sizeof kNamePrefix / sizeof(wchar_t) - 1;
+  if (name.size() != kNameWideChars + kLockSuffixWideChars || name.compare(0, prefixChars, kNamePrefix) != 0 ||
+      name.compare(kNameWideChars, kLockSuffixWideChars, kLockSuffix) != 0) {
+    return false;
+  }
+  for (std::size_t i = prefixChars; i < kNameWideChars; ++i) {
+    if (std::wcschr(kNameAlphabet, name[i]) == nullptr || name[i] == L'\0') return false;
+  }
+  return true;
+}
+
+bool HasMarker(HANDLE lock) {
+  char content[sizeof kLockMarker] = {};
+  DWORD got = 0;
+  return ::SetFilePointer(lock, 0, nullptr, FILE_BEGIN) == 0 && ::ReadFile(lock, content, sizeof content, &got, nullptr) &&
+         got == kLockMarkerBytes && std::equal(content, content + kLockMarkerBytes, kLockMarker);
+}
+
+// Deletes the file open as handle (opened with DELETE access) once the handle is closed.
+bool DeleteOnClose(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+// Removes the directory of a lock file under root whose owner is provably gone: the lock
+// file opens without sharing (its owner no longer holds it) and carries the marker; the
+// directory beside it is a plain folder. The lock file's access list lets only its own
+// user open it. Anything else is left alone.
+void RemoveIfStale(const std::wstring& root, const std::wstring& lockName) {
+  Handle lock(::CreateFileW(JoinWide(root, lockName).c_str(), kLockAccess, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!lock.Valid() || !::GetFileInformationByHandle(lock.Get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      !HasMarker(lock.Get())) {
+    return;
+  }
+  const std::wstring dir = JoinWide(root, lockName.substr(0, kNameWideChars));
+  Handle held;
+  const IoStatus status = HoldFolder(dir, held);
+  if (status == IoStatus::kOk) {
+    if (!RemoveContents(dir)) return;
+    held.Reset();
+    if (!::RemoveDirectoryW(dir.c_str())) return;
+  } else if (status != IoStatus::kNotFound) {
+    return;
+  }
+  DeleteOnClose(lock.Get());
+}
+
+void RemoveStaleDirectories(const std::wstring& root) {
+  std::vector<std::wstring> locks;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileExW(JoinWide(root, std::wstring(kNamePrefix) + L"*").c_str(), FindExInfoBasic,
+                                         &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (IsLockName(data.cFileName)) locks.emplace_back(data.cFileName);
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  for (const std::wstring& name : locks) RemoveIfStale(root, name);
+}
+
 }  // namespace
 
 bool StderrIsTerminal() {
@@ -408,21 +503,43 @@ TempDirPlan PlanTempDir() {
   TempDirPlan plan;
   std::wstring root;
   if (SystemTempRoot(root)) {
+    plan.nativeRoot = Utf8Text(root);
+    // Directories are made, and answered, in the root's final form (no link or junction).
+    Handle held(::CreateFileW(LongForm(root).c_str(), kHoldAccess, kHoldSharing | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::wstring final;
+    if (held.Valid() && FinalPath(held.Get(), final)) root = std::move(final);
     plan.wideRoot = root;
   } else {
     // GetTempPathW refuses a root longer than the system allows: the plan names it, and its
     // length, so that the caller reports it; Create() refuses a plan without wideRoot.
     root = TempVariableValue();
+    plan.nativeRoot = Utf8Text(root);
   }
-  plan.nativeRoot = Utf8Text(root);
   plan.answerWideChars = JoinWide(root, TemplateName()).size();
   return plan;
+}
+
+struct DirLock::State {
+  Handle file;
+};
+
+DirLock::DirLock() = default;
+DirLock::~DirLock() = default;
+DirLock::DirLock(DirLock&& other) noexcept = default;
+DirLock& DirLock::operator=(DirLock&& other) noexcept = default;
+
+void DirLock::Remove() {
+  if (!state_) return;
+  DeleteOnClose(state_->file.Get());
+  state_.reset();
 }
 
 struct TempDir::State {
   std::wstring path;  // long form of the answer
   Handle dir;
   PrivateSecurity security;
+  DirLock lock;
 };
 
 struct OutputFile::State {
@@ -436,6 +553,8 @@ IoStatus TempDir::Create(const TempDirPlan& plan) {
   if (plan.wideRoot.empty()) return IoStatus::kFailed;
   auto state = std::make_unique<State>();
   if (!state->security.Init()) return IoStatus::kFailed;
+  const std::wstring longRoot = LongForm(plan.wideRoot);
+  RemoveStaleDirectories(longRoot);
   std::wstring answer;
   bool made = false;
   for (int attempt = 0; attempt < kMaxCreateAttempts && !made; ++attempt) {
@@ -443,16 +562,44 @@ IoStatus TempDir::Create(const TempDirPlan& plan) {
     if (!RandomName(name)) return IoStatus::kFailed;
     answer = JoinWide(plan.wideRoot, name);
     state->path = LongForm(answer);
-    if (::CreateDirectoryW(state->path.c_str(), state->security.Attributes())) {
-      made = true;
-    } else if (const DWORD error = ::GetLastError(); error != ERROR_ALREADY_EXISTS) {
-      return FromError(error);
+    if (!::CreateDirectoryW(state->path.c_str(), state->security.Attributes())) {
+      if (const DWORD error = ::GetLastError(); error != ERROR_ALREADY_EXISTS) return FromError(error);
+      continue;
     }
+    Handle lock(::CreateFileW((state->path + kLockSuffix).c_str(), kLockAccess, 0, state->security.Attributes(),
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    DWORD error = lock.Valid() ? ERROR_SUCCESS : ::GetLastError();
+    DWORD written = 0;
+    if (lock.Valid() && (!::WriteFile(lock.Get(), kLockMarker, kLockMarkerBytes, &written, nullptr) ||
+                         written != kLockMarkerBytes)) {
+      error = ::GetLastError();
+      if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
+      DeleteOnClose(lock.Get());
+      lock.Reset();
+    }
+    if (lock.Valid()) {
+      state->lock.state_ = std::make_unique<DirLock::State>();
+      state->lock.state_->file = std::move(lock);
+      made = true;
+      continue;
+    }
+    ::RemoveDirectoryW(state->path.c_str());  // only ever an empty folder
+    // A lock file left by an owner killed after removing its directory holds the name.
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return FromError(error);
   }
   if (!made) return IoStatus::kExists;
   DirIdentity identity;
-  // Anything but the plain folder just made is left alone.
-  if (HoldFolder(state->path, state->dir, &identity) != IoStatus::kOk) return IoStatus::kFailed;
+  std::wstring final;
+  // Anything but the plain folder just made is not used, and the folder is removed again.
+  if (HoldFolder(state->path, state->dir, &identity) != IoStatus::kOk ||
+      (FinalPath(state->dir.Get(), final) && final.size() != answer.size())) {
+    state->dir.Reset();
+    ::RemoveDirectoryW(state->path.c_str());
+    state->lock.Remove();
+    return IoStatus::kFailed;
+  }
+  // The root was resolved when planned: this is the same text, with the case as stored.
+  if (!final.empty()) answer = std::move(final);
   identity_ = identity;
   answer_ = std::move(answer);
   state_ = std::move(state);
@@ -497,11 +644,15 @@ IoStatus TempDir::FreeBytes(std::uint64_t& out) const {
   return IoStatus::kOk;
 }
 
+DirLock TempDir::TakeLock() { return state_ ? std::move(state_->lock) : DirLock(); }
+
 IoStatus TempDir::Remove() {
   if (!state_) return IoStatus::kOk;
   bool ok = RemoveContents(state_->path);
   state_->dir.Reset();
   ok = ::RemoveDirectoryW(state_->path.c_str()) && ok;
+  // Left in place with what is left of the directory, for a later extraction to finish.
+  if (ok) state_->lock.Remove();
   state_.reset();
   return ok ? IoStatus::kOk : IoStatus::kFailed;
 }
@@ -531,7 +682,7 @@ IoStatus OutputFile::Close() {
   return ::CloseHandle(file) ? IoStatus::kOk : IoStatus::kFailed;
 }
 
-IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity) {
+IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock) {
   if (answer.empty()) return IoStatus::kNotOurs;
   const std::wstring path = LongForm(answer);
   Handle held;
@@ -540,6 +691,7 @@ IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identi
   bool ok = RemoveContents(path);
   held.Reset();
   ok = ::RemoveDirectoryW(path.c_str()) && ok;
+  if (ok) lock.Remove();
   return ok ? IoStatus::kOk : IoStatus::kFailed;
 }
 

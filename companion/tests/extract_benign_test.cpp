@@ -40,14 +40,24 @@ std::vector<std::unique_ptr<ScopedEnv>> SetAll(const EnvList& env) {
 std::string BaseName(const std::string& path) { return path.substr(path.rfind(kSeparator) + 1); }
 std::string EntryBaseName(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
-// What every successful extraction must show: "-i", a fresh private folder that is the
-// only thing in the temporary root, and the main file inside it.
+// The names directly in dir (folders with their '/').
+std::vector<std::string> TopLevel(const std::string& dir) {
+  std::vector<std::string> top;
+  for (const std::string& name : ListTree(dir)) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string::npos || slash + 1 == name.size()) top.push_back(name);
+  }
+  return top;
+}
+
+// What every successful extraction must show: "-i", a fresh private folder that is, with
+// its lock file, the only thing in the temporary root, and the main file inside it.
 void ExpectGoodAnswer(const Sandbox& box, const ExtractCall& call, const std::string& mainFile) {
   EXPECT_EQ(call.stderrText, "");
   EXPECT_TRUE(call.nothingPastTerminator);
   EXPECT_EQ(call.optionWord, L"-i");
   const std::string dir = Utf8(call.directory);
-  EXPECT_EQ(ListTree(box.TmpRoot()).front(), BaseName(dir) + "/");
+  EXPECT_EQ(TopLevel(box.TmpRoot()), (std::vector<std::string>{BaseName(dir) + ".lock", BaseName(dir) + "/"}));
   EXPECT_EQ(fs::path(dir).parent_path().string(), box.TmpRoot());
   EXPECT_EQ(BaseName(dir).rfind("QORXzip-", 0), 0U) << dir;
   EXPECT_TRUE(IsOwnerOnly(dir)) << dir;
@@ -87,7 +97,7 @@ TEST_P(BenignExtractTest, ExtractsAnswersAndReleases) {
   const ExtractCall call = CallExtract(Wide(archive), c.withPathChange);
   ASSERT_EQ(call.status, 0) << call.stderrText;
   ExpectGoodAnswer(box, call, c.mainFile);
-  EXPECT_EQ(ListTree(box.TmpRoot()).size(), 1 + c.tree.size());
+  EXPECT_EQ(ListTree(box.TmpRoot()).size(), 2 + c.tree.size()) << "the directory, its lock file and the tree";
   const std::string dir = Utf8(call.directory);
   EXPECT_EQ(ListTree(dir), c.tree);
   for (const FileSpec& file : c.files) {

@@ -1,12 +1,19 @@
 // The POSIX platform layer on its own: creation through the directory handle never
-// replaces or follows anything, and removal never follows a link.
+// replaces or follows anything, a directory that does not turn out private is not kept,
+// and removal never follows a link nor enters another file system.
 #include "platform.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sandbox.h"
@@ -87,10 +94,54 @@ TEST_F(TempDirTest, RemoveDeletesLinksNotTheirTargets) {
 
 TEST_F(TempDirTest, RemoveAnsweredDirChecksIdentity) {
   const DirIdentity other{dir_.Identity().volume, dir_.Identity().object + 1};
-  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other), IoStatus::kNotOurs);
+  DirLock lock = dir_.TakeLock();
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other, lock), IoStatus::kNotOurs);
   EXPECT_TRUE(fs::exists(path_));
-  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity()), IoStatus::kOk);
+  EXPECT_TRUE(fs::exists(path_ + ".lock"));
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity(), lock), IoStatus::kOk);
   EXPECT_FALSE(fs::exists(path_));
+  EXPECT_TRUE(ListTree(box_.TmpRoot()).empty());
+}
+
+TEST_F(TempDirTest, RemoveAfterAFailureNeverEntersAnotherFileSystem) {
+  ASSERT_EQ(dir_.MakeFolders({"d", "parts"}, 2), IoStatus::kOk);
+  for (const char* name : {"a.txt", "b.txt"}) test::WriteFile(target_ + "/" + name, name);
+  const std::string mountPoint = path_ + "/d/parts";
+  if (::mount(target_.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "mounting is not permitted here (a bind mount needs CAP_SYS_ADMIN)";
+  }
+  const IoStatus removed = dir_.Remove();
+  ::umount2(mountPoint.c_str(), MNT_DETACH);
+  EXPECT_EQ(removed, IoStatus::kFailed);
+  EXPECT_EQ(ListTree(target_), (std::vector<std::string>{"a.txt", "b.txt", "keep.txt"}));
+  fs::remove_all(path_);
+  fs::remove(path_ + ".lock");
+}
+
+// A directory made for another owner than the process's user, as a file system that
+// ignores the owner would show it: made in a thread whose file-system user is another
+// (setfsuid applies to the calling thread only), it fails the owner check and is removed
+// again with its lock file.
+TEST(TempDirCreateTest, ADirectoryThatIsNotPrivateIsRemovedAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a directory as another user needs root";
+  Sandbox box;
+  ASSERT_EQ(::chmod(box.Base().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(box.TmpRoot().c_str(), 01777), 0);
+  constexpr uid_t kOtherUser = 12345;
+  IoStatus created = IoStatus::kOk;
+  std::thread other([&] {
+    ::setfsuid(kOtherUser);
+    if (static_cast<uid_t>(::setfsuid(kOtherUser)) != kOtherUser) {
+      created = IoStatus::kNotFound;
+      return;
+    }
+    TempDir dir;
+    created = dir.Create(PlanTempDir());
+  });
+  other.join();
+  ASSERT_NE(created, IoStatus::kNotFound) << "setfsuid did not take";
+  EXPECT_EQ(created, IoStatus::kFailed);
+  EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
 }
 
 TEST(OpenArchiveTest, RefusesWhatIsNotARegularFile) {

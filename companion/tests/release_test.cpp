@@ -1,6 +1,17 @@
-// ReleaseDocument end to end, null pointers at both entry points, and concurrent
-// extractions sharing the registry.
+// ReleaseDocument end to end (refusals that keep the directory releasable, removal at
+// any depth within few descriptors, never into another file system), the process limits
+// that stop an extraction (descriptors, file size), null pointers at both entry points,
+// and concurrent extractions sharing the registry.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +24,7 @@
 #include "extract_call.h"
 #include "sandbox.h"
 #include "zip_build.h"
+#include "zip_bytes.h"
 
 namespace qorx::test {
 namespace {
@@ -157,10 +169,239 @@ TEST(ReleaseTest, RefusesALinkNowAtTheAnsweredPath) {
   std::string err;
   EXPECT_EQ(CallRelease(call.directory, err), 15);
   EXPECT_EQ(err, "QORXSampleZipUtilities: not a directory made by this extractor: " + dir + "\n");
-  EXPECT_EQ(ListTree(box.TmpRoot()), std::vector<std::string>{fs::path(call.directory).filename().string() + "@"});
+  const std::string name = fs::path(call.directory).filename().string();
+  EXPECT_EQ(ListTree(box.TmpRoot()), (std::vector<std::string>{name + ".lock", name + "@"}));
   EXPECT_EQ(ListTree(moved), kNestedTree);
   EXPECT_TRUE(RemovePlantedLink(dir));
 }
+
+// Renamed away and replaced, the directory is refused; put back, it is released.
+TEST(ReleaseTest, ARefusedReleaseKeepsTheDirectoryForALaterOne) {
+  Sandbox box;
+  const ExtractCall call = ExtractNested(box);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  const std::string dir = Utf8(call.directory);
+  const std::string moved = box.OutsidePath("moved");
+  fs::rename(fs::path(call.directory), fs::path(Wide(moved)));
+  fs::create_directory(fs::path(call.directory));
+
+  std::string err;
+  EXPECT_EQ(CallRelease(call.directory, err), 15);
+  EXPECT_EQ(err, "QORXSampleZipUtilities: not a directory made by this extractor: " + dir + "\n");
+  fs::remove(fs::path(call.directory));
+  fs::rename(fs::path(Wide(moved)), fs::path(call.directory));
+  EXPECT_EQ(CallRelease(call.directory, err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
+  EXPECT_EQ(CallRelease(call.directory, err), 15);
+}
+
+#if !defined(_WIN32)
+// A file that cannot be deleted stops the release part way (16); the directory stays
+// registered, and once the file can go, the next release finishes.
+TEST(ReleaseTest, AReleaseThatStopsPartWayCanBeFinished) {
+  Sandbox box;
+  const ExtractCall call = ExtractNested(box);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  const std::string dir = Utf8(call.directory);
+  const std::string pinned = Join(dir, "d/e/n.txt");
+  if (!PinFile(pinned)) GTEST_SKIP() << "this file system cannot keep a file from being deleted";
+
+  std::string err;
+  EXPECT_EQ(CallRelease(call.directory, err), 16);
+  EXPECT_EQ(err, "QORXSampleZipUtilities: cannot remove the temporary directory: " + dir + "\n");
+  EXPECT_EQ(ListTree(dir), (std::vector<std::string>{"d/", "d/e/", "d/e/n.txt"}));
+  ASSERT_TRUE(UnpinFile(pinned));
+  EXPECT_EQ(CallRelease(call.directory, err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
+}
+
+// A folder of the sandbox bind-mounted inside the directory: the release never enters it
+// (nothing of it is deleted) and stops part way; unmounted, the release finishes.
+TEST(ReleaseTest, NeverEntersAnotherFileSystem) {
+  Sandbox box;
+  const std::string outside = box.OutsidePath("mounted");
+  fs::create_directory(outside);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(Join(outside, name), name);
+  const ExtractCall call = ExtractNested(box);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  const std::string dir = Utf8(call.directory);
+  const std::string mountPoint = Join(dir, "d/parts");
+  fs::create_directory(mountPoint);
+  if (::mount(outside.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "mounting is not permitted here (a bind mount needs CAP_SYS_ADMIN)";
+  }
+
+  std::string err;
+  const int status = CallRelease(call.directory, err);
+  ::umount2(mountPoint.c_str(), MNT_DETACH);
+  EXPECT_EQ(status, 16);
+  EXPECT_EQ(err, "QORXSampleZipUtilities: cannot remove the temporary directory: " + dir + "\n");
+  EXPECT_EQ(ListTree(outside), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(CallRelease(call.directory, err), 0);
+  EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
+}
+
+// What is directly in the temporary root, as one text: the names or "empty". One
+// descriptor, whatever the depth below.
+std::string Leftovers(const Sandbox& box) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(box.TmpRoot())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& name : names) out += name + " ";
+  return out.empty() ? "empty" : out;
+}
+
+// While it lives, a descriptor limit a little above what the process already holds.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(int spare) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    struct rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor() + spare);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::abort();
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+ private:
+  struct rlimit saved_ {};
+};
+
+// The extraction entry point called directly (a capture of stderr would take descriptors
+// itself: the parent captures the child's instead); the directory answered, if any.
+int Extract(const std::string& archive, std::wstring& directory) {
+  std::vector<wchar_t> option(kProbeWideChars);
+  std::vector<wchar_t> file(kProbeWideChars);
+  std::vector<wchar_t> dir(kProbeWideChars);
+  const int status = ExtractUtilFunction(Wide(archive).c_str(), option.data(), file.data(), dir.data(), false);
+  directory = status == 0 ? dir.data() : L"";
+  return status;
+}
+
+// Folders one letter long, as deep as an answer of 511 characters allows below the root.
+std::string DeepFolders(const Sandbox& box) {
+  const std::size_t rootChars = box.TmpRoot().size() + std::string("/QORXzip-XXXXXX").size();
+  const std::size_t levels = (QORX_ZIP_ANSWER_BUFFER_WIDE_CHARS - 1 - rootChars - std::string("/m.bxt").size()) / 2;
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) path += "a/";
+  return path;
+}
+
+// A deep tree removed with 16 descriptors to spare, after a failure (the last entry fails
+// its CRC check) and on release (with another 1,000 levels made inside).
+TEST(ReleaseDepthTest, RemovalFinishesAtAnyDepthWithFewDescriptors) {
+  Sandbox box;
+  const std::string deep = DeepFolders(box);
+  ASSERT_GE(deep.size(), 2U * 200) << "the sandbox's root is too long for a deep tree";
+  RawEntry badCrc = StoredFile(deep + "z.txt", "z");
+  badCrc.crc = 0x12345678;
+  const std::string bad = box.WriteInput("bad.zip", BuildZip({StoredFile(deep + "m.bxt", "m"), badCrc}));
+  const std::string good = box.InputPath("good.zip");
+  WriteArchive(good, {{deep + "m.bxt", "m", {}}});
+
+  StderrCapture capture;
+  EXPECT_EQ(RunForked([&] {
+              std::wstring dir;
+              int status = -1;
+              {
+                const DescriptorLimit limit(16);
+                status = Extract(bad, dir);
+              }
+              return std::to_string(status) + " " + Leftovers(box);
+            }),
+            "3 empty");
+  EXPECT_EQ(RunForked([&] {
+              const DescriptorLimit limit(16);
+              std::wstring dir;
+              if (const int status = Extract(good, dir); status != 0) return "extraction " + std::to_string(status);
+              int folder = ::open(Utf8(dir).c_str(), O_RDONLY | O_DIRECTORY);
+              for (int level = 0; level < 1000 && folder >= 0; ++level) {
+                ::mkdirat(folder, "b", 0700);
+                const int next = ::openat(folder, "b", O_RDONLY | O_DIRECTORY);
+                ::close(folder);
+                folder = next;
+              }
+              if (folder < 0) return std::string("cannot make the deep tree");
+              ::close(folder);
+              const int released = ReleaseDocument(dir.c_str());
+              return std::to_string(released) + " " + Leftovers(box);
+            }),
+            "0 empty");
+  EXPECT_EQ(capture.Take(), "QORXSampleZipUtilities: entry data fails its CRC check: " + deep + "z.txt\n");
+}
+
+// With no descriptor left, opening the archive, making the directory and releasing it
+// say so (18); the directory stays releasable.
+TEST(ReleaseDepthTest, ALackOfDescriptorsIsReportedAsSuch) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}});
+  struct Row {
+    int spare;
+    std::string line;
+  };
+  const std::vector<Row> rows{{0, "QORXSampleZipUtilities: too many open files: " + archive + "\n"},
+                              {1, "QORXSampleZipUtilities: too many open files: " + box.TmpRoot() + "\n"}};
+  for (const Row& row : rows) {
+    StderrCapture capture;
+    EXPECT_EQ(RunForked([&] {
+                std::wstring dir;
+                int status = -1;
+                {
+                  const DescriptorLimit limit(row.spare);
+                  status = Extract(archive, dir);
+                }
+                return std::to_string(status) + " " + Leftovers(box);
+              }),
+              "18 empty")
+        << row.spare;
+    EXPECT_EQ(capture.Take(), row.line);
+  }
+  StderrCapture capture;
+  const std::string result = RunForked([&] {
+    std::wstring dir;
+    if (const int status = Extract(archive, dir); status != 0) return "extraction " + std::to_string(status);
+    int refused = -1;
+    {
+      const DescriptorLimit limit(0);
+      refused = ReleaseDocument(dir.c_str());
+    }
+    const std::string name = fs::path(Utf8(dir)).filename().string();
+    const bool kept = Leftovers(box) == name + " " + name + ".lock ";
+    const int released = ReleaseDocument(dir.c_str());
+    return Utf8(dir) + "|" + std::to_string(refused) + (kept ? " kept " : " lost ") + std::to_string(released) + " " +
+           Leftovers(box);
+  });
+  const std::string dir = result.substr(0, result.find('|'));
+  EXPECT_EQ(result.substr(result.find('|') + 1), "18 kept 0 empty");
+  EXPECT_EQ(capture.Take(), "QORXSampleZipUtilities: too many open files: " + dir + "\n");
+}
+
+// A file-size limit below the entry (SIGXFSZ ignored, so the write fails with EFBIG) is
+// a write failure, not a full disk; the extraction leaves nothing.
+TEST(WriteLimitTest, AFileSizeLimitIsAWriteFailureNotAFullDisk) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", std::string(300'000, 'm'), {}}});
+  StderrCapture capture;
+  EXPECT_EQ(RunForked([&] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              struct rlimit limit {};
+              ::getrlimit(RLIMIT_FSIZE, &limit);
+              limit.rlim_cur = 100'000;
+              if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+              std::wstring dir;
+              const int status = Extract(archive, dir);
+              return std::to_string(status) + " " + Leftovers(box);
+            }),
+            "10 empty");
+  EXPECT_EQ(capture.Take(), "QORXSampleZipUtilities: cannot write the extracted file: m.bxt\n");
+}
+#endif
 
 TEST(NullArgumentTest, EachPointerOfExtractUtilFunction) {
   Sandbox box;

@@ -5,6 +5,8 @@
 // platform's own form; relative names inside archives use '/'.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +89,19 @@ bool IsOwnerOnly(const std::string& path);
 
 #if !defined(_WIN32)
 unsigned ModeBits(const std::string& path);  // permission bits, links not followed
+
+// Runs body in a forked child (its own registry, limits and signals) and returns what the
+// body returned, or "child died" when the child did not exit through it.
+std::string RunForked(const std::function<std::string()>& body);
+
+// The lowest file descriptor number not in use: a limit of RLIMIT_NOFILE at that number
+// leaves no descriptor to open.
+int LowestFreeDescriptor();
+
+// Makes the file at path impossible to delete until UnpinFile (root: the immutable
+// attribute; others: a folder without write permission); false when this system cannot.
+bool PinFile(const std::string& path);
+bool UnpinFile(const std::string& path);
 #endif
 
 // Plants a link at path to a folder or a file, as an attacker with access would. Windows:
@@ -97,6 +112,24 @@ bool PlantFolderLink(const std::string& path, const std::string& target);
 bool PlantFileLink(const std::string& path, const std::string& target);
 // Removes a planted link itself (by hand, not through the library).
 bool RemovePlantedLink(const std::string& path);
+
+// A program started with arguments (none may hold a space or a quote), its output
+// discarded, that runs until Kill() or the end of the scope.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool Started() const { return started_; }
+  // Kills the program, as the system does with a process that must end now, and waits.
+  void Kill();
+
+ private:
+  bool started_ = false;
+  std::intptr_t process_ = -1;  // POSIX: the process id; Windows: its handle
+};
 
 // Whether the program runs under Wine (always false on POSIX).
 bool RunningUnderWine();

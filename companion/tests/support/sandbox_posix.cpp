@@ -1,6 +1,10 @@
 // Test surroundings (POSIX): sandbox folders, environment, stderr capture, listings,
 // modes and symbolic links.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +109,72 @@ unsigned ModeBits(const std::string& path) {
   return static_cast<unsigned>(info.st_mode) & 07777U;
 }
 
+std::string RunForked(const std::function<std::string()>& body) {
+  int channel[2];
+  if (::pipe(channel) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string result;
+    try {
+      result = body();
+    } catch (...) {
+      result = "exception";
+    }
+    for (std::size_t done = 0; done < result.size();) {
+      const ssize_t wrote = ::write(channel[1], result.data() + done, result.size() - done);
+      if (wrote <= 0) break;
+      done += static_cast<std::size_t>(wrote);
+    }
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(got));
+  ::close(channel[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "child died";
+  }
+  return result;
+}
+
+int LowestFreeDescriptor() {
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) ::close(probe);
+  return probe;
+}
+
+namespace {
+
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+bool PinFile(const std::string& path) {
+  if (::geteuid() == 0) return SetImmutable(path, true);
+  return ::chmod(fs::path(path).parent_path().c_str(), 0500) == 0;
+}
+
+bool UnpinFile(const std::string& path) {
+  if (::geteuid() == 0) return SetImmutable(path, false);
+  return ::chmod(fs::path(path).parent_path().c_str(), 0700) == 0;
+}
+
 bool IsOwnerOnly(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return false;
@@ -151,6 +221,26 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) stdoutText.append(buffer, got);
   std::fclose(capture);
   return status;
+}
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> texts{program};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  started_ = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  if (started_) process_ = child;
+}
+
+RunningProgram::~RunningProgram() { Kill(); }
+
+void RunningProgram::Kill() {
+  if (!started_) return;
+  ::kill(static_cast<pid_t>(process_), SIGKILL);
+  ::waitpid(static_cast<pid_t>(process_), nullptr, 0);
+  started_ = false;
 }
 
 StderrCapture::StderrCapture() {

@@ -386,6 +386,31 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   return status;
 }
 
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::wstring commandLine = L"\"" + Wide(program) + L"\"";
+  for (const std::string& argument : arguments) commandLine += L" \"" + Wide(argument) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  started_ = ::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process) != FALSE;
+  if (started_) {
+    ::CloseHandle(process.hThread);
+    process_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+  }
+}
+
+RunningProgram::~RunningProgram() { Kill(); }
+
+void RunningProgram::Kill() {
+  if (!started_) return;
+  const auto process = reinterpret_cast<HANDLE>(process_);
+  ::TerminateProcess(process, 1);
+  ::WaitForSingleObject(process, INFINITE);
+  ::CloseHandle(process);
+  started_ = false;
+}
+
 StderrCapture::StderrCapture() {
   std::fflush(stderr);
   const std::wstring path = (kCaptureFolder / ("qorx-stderr-" + RandomSuffix())).wstring();

@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 mode=${1:-20000}
 shift || true
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+mkdir -p build
+cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure.log >&2; exit 1; }
+cmake --build --preset fuzz >build/fuzz-build.log 2>&1 || { grep -v '^\[' build/fuzz-build.log | head -n 60 >&2; exit 1; }
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

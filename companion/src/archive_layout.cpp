@@ -26,7 +26,6 @@ constexpr std::size_t kMaxCommentBytes = 0xFFFF;
 
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
-constexpr std::uint16_t kZip64Marker16 = 0xFFFF;
 
 // Bytes read from the archive at a time: the directory and the headers are read through
 // one window of this size, whatever the archive holds.

@@ -64,9 +64,9 @@ TEST_P(DriverArchiveTest, ReadsTheExtractedMainFileAndLeavesNoDirectory) {
     arguments.push_back(Substitute(Substitute(argument, "{ZIP}", archive), "{OUT}", output));
   }
 
-  std::string printed;
-  const int status = RunProgram(HostPath(c.driver), arguments, printed);
-  EXPECT_EQ(status, 0) << printed;
+  const qora::testing::ProcessResult run = qora::testing::RunProcess(HostPath(c.driver), arguments);
+  const std::string& printed = run.out;
+  EXPECT_EQ(run.status, 0) << printed << run.err;
   std::vector<std::string> lines;
   for (std::size_t from = 0; from < printed.size();) {
     const std::size_t end = printed.find('\n', from);

@@ -1,6 +1,7 @@
 // Per-test surroundings for the extractor: a private folder that is the library's
-// temporary root while it lives, scoped environment variables, stderr capture, listings of
-// what is on disk, access rights, and links planted by hand. One implementation per
+// temporary root while it lives, scoped environment variables, stderr capture (through the
+// tests' shared capture), listings of what is on disk, access rights, and links planted by
+// hand. One implementation per
 // platform (sandbox_posix.cpp, sandbox_windows.cpp). Paths are UTF-8 text in the
 // platform's own form; relative names inside archives use '/'.
 #pragma once
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "process_io.h"
 
 namespace qorx::test {
 
@@ -114,7 +117,8 @@ bool PlantFileLink(const std::string& path, const std::string& target);
 bool RemovePlantedLink(const std::string& path);
 
 // A program started with arguments (none may hold a space or a quote), its output
-// discarded, that runs until Kill() or the end of the scope.
+// discarded, that runs until Kill() or the end of the scope (qora::testing::RunProcess
+// runs one to its end).
 class RunningProgram {
  public:
   RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
@@ -138,24 +142,14 @@ bool RunningUnderWine();
 // under Wine an absolute Unix path becomes its DOS form; otherwise unchanged.
 std::string HostPath(const std::string& buildPath);
 
-// Runs program with arguments (none may hold a space or a quote), in this process's
-// environment, and waits. Returns its exit status (-1 when it cannot start) and what it
-// wrote to stdout, with "\r\n" read as "\n".
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& stdoutText);
-
 // Everything written to stderr (file descriptor 2) from construction to Take(), with
-// "\r\n" read as "\n" (the Windows C runtime's text mode).
+// carriage returns dropped (the Windows C runtime's text mode): the tests' shared capture.
 class StderrCapture {
  public:
-  StderrCapture();
-  ~StderrCapture();
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-  std::string Take();
+  std::string Take() { return capture_.Err(); }
 
  private:
-  int saved_ = -1;
-  int file_ = -1;
+  qora::testing::OutputCapture capture_{qora::testing::Streams::kErrOnly};
 };
 
 }  // namespace qorx::test

@@ -1,5 +1,5 @@
-// Test surroundings (POSIX): sandbox folders, environment, stderr capture, listings,
-// modes and symbolic links.
+// Test surroundings (POSIX): sandbox folders, environment, listings, modes, symbolic
+// links and programs left running.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -195,34 +195,6 @@ bool RunningUnderWine() { return false; }
 
 std::string HostPath(const std::string& buildPath) { return buildPath; }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& stdoutText) {
-  std::FILE* capture = std::tmpfile();
-  if (capture == nullptr) return -1;
-  std::vector<std::string> texts{program};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ::fileno(capture), 1);
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = -1;
-  if (spawned == 0 && ::waitpid(child, &status, 0) == child) {
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  } else {
-    status = -1;
-  }
-  std::rewind(capture);
-  stdoutText.clear();
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) stdoutText.append(buffer, got);
-  std::fclose(capture);
-  return status;
-}
-
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> texts{program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -241,38 +213,6 @@ void RunningProgram::Kill() {
   ::kill(static_cast<pid_t>(process_), SIGKILL);
   ::waitpid(static_cast<pid_t>(process_), nullptr, 0);
   started_ = false;
-}
-
-StderrCapture::StderrCapture() {
-  std::fflush(stderr);
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) throw std::runtime_error("cannot capture stderr");
-  file_ = ::dup(::fileno(file));
-  std::fclose(file);
-  saved_ = ::dup(2);
-  ::dup2(file_, 2);
-}
-
-StderrCapture::~StderrCapture() {
-  if (saved_ >= 0) Take();
-}
-
-std::string StderrCapture::Take() {
-  std::fflush(stderr);
-  ::dup2(saved_, 2);
-  ::close(saved_);
-  saved_ = -1;
-  std::string captured;
-  ::lseek(file_, 0, SEEK_SET);
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(file_, buffer, sizeof buffer);
-    if (got <= 0) break;
-    captured.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(file_);
-  file_ = -1;
-  return captured;
 }
 
 }  // namespace qorx::test

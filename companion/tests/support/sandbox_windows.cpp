@@ -1,6 +1,6 @@
-// Test surroundings (Windows): sandbox folders under GetTempPathW, TMP and TEMP, stderr
-// capture through the C runtime's descriptors, listings that show reparse points, access
-// lists, and links planted as junctions (or, under Wine, as Unix symbolic links).
+// Test surroundings (Windows): sandbox folders under GetTempPathW, TMP and TEMP, listings
+// that show reparse points, access lists, links planted as junctions (or, under Wine, as
+// Unix symbolic links), and programs left running.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -347,45 +347,6 @@ std::string HostPath(const std::string& buildPath) {
   return Utf8(DosPath(buildPath.c_str()));
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& stdoutText) {
-  const std::wstring capturePath = (kCaptureFolder / ("qorx-stdout-" + RandomSuffix())).wstring();
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE capture = ::CreateFileW(capturePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &inheritable, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                       nullptr);
-  if (capture == INVALID_HANDLE_VALUE) return -1;
-  std::wstring commandLine = L"\"" + Wide(program) + L"\"";
-  for (const std::string& argument : arguments) commandLine += L" \"" + Wide(argument) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = capture;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  int status = -1;
-  if (::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    if (::GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-  }
-  std::string captured;
-  ::SetFilePointer(capture, 0, nullptr, FILE_BEGIN);
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(capture, buffer, sizeof buffer, &got, nullptr) && got > 0) captured.append(buffer, got);
-  ::CloseHandle(capture);
-  stdoutText.clear();
-  for (std::size_t i = 0; i < captured.size(); ++i) {
-    if (captured[i] == '\r' && i + 1 < captured.size() && captured[i + 1] == '\n') continue;
-    stdoutText.push_back(captured[i]);
-  }
-  return status;
-}
-
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::wstring commandLine = L"\"" + Wide(program) + L"\"";
   for (const std::string& argument : arguments) commandLine += L" \"" + Wide(argument) + L"\"";
@@ -409,42 +370,6 @@ void RunningProgram::Kill() {
   ::WaitForSingleObject(process, INFINITE);
   ::CloseHandle(process);
   started_ = false;
-}
-
-StderrCapture::StderrCapture() {
-  std::fflush(stderr);
-  const std::wstring path = (kCaptureFolder / ("qorx-stderr-" + RandomSuffix())).wstring();
-  file_ = ::_wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
-  if (file_ < 0) throw std::runtime_error("cannot capture stderr");
-  saved_ = ::_dup(2);
-  ::_dup2(file_, 2);
-}
-
-StderrCapture::~StderrCapture() {
-  if (saved_ >= 0) Take();
-}
-
-std::string StderrCapture::Take() {
-  std::fflush(stderr);
-  ::_dup2(saved_, 2);
-  ::_close(saved_);
-  saved_ = -1;
-  std::string captured;
-  ::_lseek(file_, 0, SEEK_SET);
-  char buffer[4096];
-  for (;;) {
-    const int got = ::_read(file_, buffer, sizeof buffer);
-    if (got <= 0) break;
-    captured.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::_close(file_);
-  file_ = -1;
-  std::string lines;
-  for (std::size_t i = 0; i < captured.size(); ++i) {
-    if (captured[i] == '\r' && i + 1 < captured.size() && captured[i + 1] == '\n') continue;
-    lines.push_back(captured[i]);
-  }
-  return lines;
 }
 
 }  // namespace qorx::test

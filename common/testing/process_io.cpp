@@ -39,15 +39,21 @@ std::string ReadAll(std::FILE* file) {
 
 #if defined(_WIN32)
 
-// A name of this process's own in the temporary folder: msvcrt's tmpfile names its files
-// in the drive's root from a per-process counter, so test programs running side by side
-// collide there.
-std::wstring ScratchName(const wchar_t* stem) {
-  static int serial = 0;
+// The temporary folder as the process started with it: tests point TMP and TEMP at
+// folders of their own, missing ones among them, while they capture.
+std::wstring StartingTempFolder() {
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
-  return std::wstring(folder) + stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial) +
-         L".tmp";
+  return folder;
+}
+const std::wstring kScratchFolder = StartingTempFolder();
+
+// A name of this process's own in that folder: msvcrt's tmpfile names its files in the
+// drive's root from a per-process counter, so test programs running side by side collide
+// there.
+std::wstring ScratchName(const wchar_t* stem) {
+  static int serial = 0;
+  return kScratchFolder + stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial) + L".tmp";
 }
 
 // A scratch file, removed when closed.

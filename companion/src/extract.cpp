@@ -170,6 +170,7 @@ class Extraction {
     }
     heldCompressedBytes_ = layout_.heldCompressedBytes;
     plan_ = platform::PlanTempDir();
+    plan_.sweepStale = made_directories::ClaimStaleSweep(plan_);
     if (plan_.answerWideChars > policy::kMaxAnswerWideChars) {
       return Report(Reason::kTempRootTooLong, plan_.nativeRoot);
     }

@@ -3,6 +3,8 @@
 
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
 namespace qorx::made_directories {
 namespace {
@@ -16,6 +18,7 @@ struct Made {
 struct Registry {
   std::mutex mutex;
   std::map<std::wstring, Made> made;
+  std::set<std::pair<std::string, std::wstring>> sweptRoots;  // canonical (POSIX), wide (Windows)
 };
 
 Registry& TheRegistry() {
@@ -59,6 +62,12 @@ Status Release(const std::wstring& answer) {
     registry.made.emplace(answer, std::move(made));
   }
   return Report(ReasonForRemoval(removed), platform::Utf8Text(answer));
+}
+
+bool ClaimStaleSweep(const platform::TempDirPlan& plan) {
+  Registry& registry = TheRegistry();
+  const std::lock_guard<std::mutex> guard(registry.mutex);
+  return registry.sweptRoots.emplace(plan.canonicalRoot, plan.wideRoot).second;
 }
 
 }  // namespace qorx::made_directories

@@ -21,4 +21,9 @@ void Add(const std::wstring& answer, const platform::DirIdentity& identity, plat
 // reason of a failure.
 Status Release(const std::wstring& answer);
 
+// True the first time it is asked for a root in this process: the directories that killed
+// processes left in a root are looked for once per process, not at every extraction (a
+// look reads the whole root, where this process's own directories pile up too).
+bool ClaimStaleSweep(const platform::TempDirPlan& plan);
+
 }  // namespace qorx::made_directories

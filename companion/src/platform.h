@@ -93,6 +93,7 @@ struct TempDirPlan {
   std::string canonicalRoot;         // POSIX: the root to create in, no link, '.' or '..' in it
   std::wstring wideRoot;             // Windows: the root to create in; empty when unusable
   std::size_t answerWideChars = 0;   // wide length of the directory's path once made
+  bool sweepStale = true;            // Create() first removes what killed owners left there
 };
 
 // POSIX: the root is TMPDIR when that is set to an absolute path, else /tmp; directories

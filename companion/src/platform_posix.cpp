@@ -491,7 +491,7 @@ IoStatus TempDir::Create(const TempDirPlan& plan) {
   struct stat rootInfo {};
   if (::fstat(state->parent.Get(), &rootInfo) != 0) return FromErrno(errno);
   if (!IsSafeRoot(rootInfo)) return IoStatus::kUnsafeRoot;
-  RemoveStaleDirectories(state->parent.Get());
+  if (plan.sweepStale) RemoveStaleDirectories(state->parent.Get());
 
   std::string path;
   Fd lockFile;

@@ -554,7 +554,7 @@ IoStatus TempDir::Create(const TempDirPlan& plan) {
   auto state = std::make_unique<State>();
   if (!state->security.Init()) return IoStatus::kFailed;
   const std::wstring longRoot = LongForm(plan.wideRoot);
-  RemoveStaleDirectories(longRoot);
+  if (plan.sweepStale) RemoveStaleDirectories(longRoot);
   std::wstring answer;
   bool made = false;
   for (int attempt = 0; attempt < kMaxCreateAttempts && !made; ++attempt) {

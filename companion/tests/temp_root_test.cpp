@@ -201,11 +201,18 @@ TEST(StaleDirectoryTest, OnlyProvablyAbandonedDirectoriesAreRemoved) {
   fs::remove(fs::path(Wide(unmarked + ".lock")));
   fs::remove(fs::path(Wide(unmarked)));
   fs::remove(fs::path(Wide(unlocked)));
-  const ExtractCall after = CallExtract(Wide(small), false);
-  ASSERT_EQ(after.status, 0) << after.stderrText;
-  EXPECT_EQ(TopLevel(box.TmpRoot()), KeptBy(after.directory)) << "the killed owner's directory is gone now";
-  EXPECT_EQ(CallRelease(after.directory, err), 0);
-  EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
+  const std::vector<std::string> left = TopLevel(box.TmpRoot());
+  ASSERT_EQ(left.size(), 2U) << "the killed helper's directory and lock file";
+
+  // A root is looked at once per process, at its first extraction there (this process's
+  // was the one above): the next process to extract there removes what the killed owner
+  // left, before it makes its own.
+  const auto next = StartExtraction(small);
+  ASSERT_TRUE(next->Started());
+  EXPECT_TRUE(AwaitCondition([&] {
+    const std::vector<std::string> now = TopLevel(box.TmpRoot());
+    return now.size() == 2 && now[0] != left[0] && now[1] != left[1] && SomeoneWrites(box, 1);
+  })) << "the killed owner's directory and lock file are gone, the next process's are there";
 }
 
 }  // namespace

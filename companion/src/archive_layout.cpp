@@ -26,7 +26,6 @@ constexpr std::size_t kMaxCommentBytes = 0xFFFF;
 
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
-constexpr std::uint16_t kZip64Marker16 = 0xFFFF;
 
 // Bytes read from the archive at a time, whatever the archive holds: the directory through
 // a window of the first size, the local headers through one of the second. The headers lie

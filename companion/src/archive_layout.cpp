@@ -27,9 +27,12 @@ constexpr std::size_t kMaxCommentBytes = 0xFFFF;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
 
-// Bytes read from the archive at a time: the directory and the headers are read through
-// one window of this size, whatever the archive holds.
-constexpr std::size_t kWindowBytes = 64 * 1024;
+// Bytes read from the archive at a time, whatever the archive holds: the directory through
+// a window of the first size, the local headers through one of the second. The headers lie
+// one entry's data apart; a small window reads a few of them when entries are small, and
+// does not read (copy) all the data in between when they are large.
+constexpr std::size_t kDirectoryWindowBytes = 64 * 1024;
+constexpr std::size_t kLocalWindowBytes = 4 * 1024;
 
 std::uint64_t Get(const unsigned char* p, std::size_t bytes) {
   std::uint64_t value = 0;
@@ -43,7 +46,8 @@ std::uint64_t Get64(const unsigned char* p) { return Get(p, 8); }
 // Reads the archive through a window that moves forward as the records are read.
 class SourceReader {
  public:
-  SourceReader(zip_source_t* source, std::uint64_t sizeBytes) : source_(source), sizeBytes_(sizeBytes) {}
+  SourceReader(zip_source_t* source, std::uint64_t sizeBytes, std::size_t windowBytes)
+      : source_(source), sizeBytes_(sizeBytes), windowBytesWanted_(windowBytes) {}
 
   // The size bytes at offset, or nullptr when they are not all in the archive or cannot
   // be read. Valid until the next call.
@@ -54,7 +58,7 @@ class SourceReader {
       return window_.data() + (offset - windowOffset_);
     }
     const auto want = static_cast<std::size_t>(
-        std::max<std::uint64_t>(size, std::min<std::uint64_t>(kWindowBytes, sizeBytes_ - offset)));
+        std::max<std::uint64_t>(size, std::min<std::uint64_t>(windowBytesWanted_, sizeBytes_ - offset)));
     window_.resize(want);
     windowBytes_ = 0;
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<zip_int64_t>::max()) ||
@@ -75,6 +79,7 @@ class SourceReader {
  private:
   zip_source_t* source_;
   std::uint64_t sizeBytes_;
+  std::size_t windowBytesWanted_;
   std::vector<unsigned char> window_;
   std::uint64_t windowOffset_ = 0;
   std::size_t windowBytes_ = 0;
@@ -180,6 +185,7 @@ LayoutVerdict ReadSpans(SourceReader& reader, SourceReader& localReader, std::ui
   std::vector<Span> spans;
   spans.reserve(static_cast<std::size_t>(dir.entries));
   out.compressedBytes.reserve(static_cast<std::size_t>(dir.entries));
+  out.dataOffsets.reserve(static_cast<std::size_t>(dir.entries));
   const std::uint64_t directoryEnd = dir.offset + dir.sizeBytes;
   std::uint64_t position = dir.offset;
   for (std::uint64_t i = 0; i < dir.entries; ++i) {
@@ -212,6 +218,7 @@ LayoutVerdict ReadSpans(SourceReader& reader, SourceReader& localReader, std::ui
     }
     spans.push_back({localOffset, localOffset + headerBytes + compressedBytes});
     out.compressedBytes.push_back(compressedBytes);
+    out.dataOffsets.push_back(localOffset + headerBytes);
   }
 
   // Sorted by where they begin, the spans are disjoint exactly when each ends by the
@@ -230,12 +237,13 @@ LayoutVerdict ReadSpans(SourceReader& reader, SourceReader& localReader, std::ui
 Layout ReadLayout(zip_source_t* source, std::uint64_t sizeBytes, std::uint64_t maxEntries) {
   Layout layout;
   if (zip_source_open(source) != 0) return layout;
-  SourceReader reader(source, sizeBytes);
-  SourceReader localReader(source, sizeBytes);
+  SourceReader reader(source, sizeBytes, kDirectoryWindowBytes);
+  SourceReader localReader(source, sizeBytes, kLocalWindowBytes);
   layout.verdict = ReadSpans(reader, localReader, sizeBytes, maxEntries, layout);
   zip_source_close(source);
   if (layout.verdict != LayoutVerdict::kOk) {
     layout.compressedBytes.clear();
+    layout.dataOffsets.clear();
     layout.heldCompressedBytes = 0;
   }
   return layout;

@@ -21,6 +21,10 @@ struct Layout {
   LayoutVerdict verdict = LayoutVerdict::kUnread;
   // Each entry's compressed size, in central-directory order (when kOk).
   std::vector<std::uint64_t> compressedBytes;
+  // Where each entry's compressed data begins: past its local header at the header's real
+  // length, in the same order (when kOk). With the compressed sizes, the ranges that the
+  // workers read.
+  std::vector<std::uint64_t> dataOffsets;
   // The compressed bytes that the entries hold, added up: with no overlap, at most the
   // archive's data (when kOk).
   std::uint64_t heldCompressedBytes = 0;

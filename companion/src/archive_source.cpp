@@ -11,8 +11,8 @@ namespace qorx {
 namespace {
 
 // libzip reads headers a few dozen bytes at a time: such reads are served from a block
-// read ahead, so that many workers opening the archive at once do not queue up on system
-// calls. Reads this large or larger go to the file directly.
+// read ahead, so that opening an archive of many entries does not cost a system call per
+// header. Reads this large or larger go to the file directly.
 constexpr std::size_t kReadAheadBytes = 4 * 1024;
 
 struct Cursor {

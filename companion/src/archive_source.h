@@ -1,5 +1,5 @@
-// A libzip source over positioned reads of the open archive: each thread's libzip archive
-// gets a source of its own (its own position) over the one file the extraction opened.
+// A libzip source over positioned reads of the open archive: a position of its own over
+// the one file the extraction opened, which the workers also read directly.
 #pragma once
 
 #include <zip.h>

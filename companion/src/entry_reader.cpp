@@ -1,4 +1,5 @@
-// One entry's data: raw reads and our own inflate and CRC check for the common methods.
+// One entry's data: positioned raw reads and our own inflate and CRC check for the common
+// methods, libzip for the others.
 #include "entry_reader.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace {
 
 // Compressed bytes read at a time: memory stays the same whatever the archive holds.
 constexpr std::size_t kInputBytes = 256 * 1024;
-// The most libzip reads in one call.
+// The most one call returns (its count is a zip_int64_t).
 constexpr std::size_t kMaxReadBytes = static_cast<std::size_t>(std::numeric_limits<zip_int64_t>::max());
 
 }  // namespace
@@ -18,33 +19,32 @@ EntryReader::~EntryReader() {
   if (file_ != nullptr) zip_fclose(file_);
 }
 
-bool EntryReader::Open(zip_t* archive, zip_uint64_t index, int& errorCode) {
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive, index, 0, &stat) != 0) {
-    errorCode = zip_error_code_zip(zip_get_error(archive));
-    return false;
+bool EntryReader::ReadsDirectly(const EntryData& entry) {
+  return entry.crcKnown && (entry.method == ZIP_CM_STORE || entry.method == ZIP_CM_DEFLATE);
+}
+
+bool EntryReader::Open(const platform::ArchiveFile& file, zip_t* archive, const EntryData& entry, int& errorCode) {
+  if (!ReadsDirectly(entry)) {
+    road_ = Road::kLibzip;
+    file_ = zip_fopen_index(archive, entry.index, 0);
+    if (file_ == nullptr) {
+      errorCode = zip_error_code_zip(zip_get_error(archive));
+      return false;
+    }
+    return true;
   }
-  const bool plain = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 || stat.encryption_method == ZIP_EM_NONE;
-  if (plain && (stat.valid & ZIP_STAT_COMP_METHOD) != 0 && (stat.valid & ZIP_STAT_CRC) != 0) {
-    if (stat.comp_method == ZIP_CM_STORE) road_ = Road::kStored;
-    if (stat.comp_method == ZIP_CM_DEFLATE) road_ = Road::kDeflated;
-  }
-  file_ = zip_fopen_index(archive, index, road_ == Road::kLibzip ? 0 : ZIP_FL_COMPRESSED);
-  if (file_ == nullptr) {
-    errorCode = zip_error_code_zip(zip_get_error(archive));
-    return false;
-  }
-  if (road_ == Road::kLibzip) return true;
-  expectedCrc_ = stat.crc;
+  road_ = entry.method == ZIP_CM_STORE ? Road::kStored : Road::kDeflated;
+  archiveFile_ = &file;
+  nextOffset_ = entry.dataOffset;
+  leftBytes_ = entry.compressedBytes;
+  expectedCrc_ = entry.crc;
   crc_ = 0;
-  crcKnown_ = true;
   if (road_ == Road::kDeflated) {
     if (!inflater_.Ready()) {
       errorCode = ZIP_ER_MEMORY;
       return false;
     }
-    input_.resize(kInputBytes);
+    input_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kInputBytes, leftBytes_)));
   }
   return true;
 }
@@ -56,7 +56,7 @@ zip_int64_t EntryReader::Read(char* dest, std::size_t size, int& errorCode) {
       if (got < 0) errorCode = zip_error_code_zip(zip_file_get_error(file_));
       return got;
     }
-    case Road::kStored: return ReadRaw(dest, size, errorCode);
+    case Road::kStored: return ReadStored(dest, size, errorCode);
     case Road::kDeflated: return Inflate(dest, size, errorCode);
   }
   errorCode = ZIP_ER_INTERNAL;
@@ -64,38 +64,58 @@ zip_int64_t EntryReader::Read(char* dest, std::size_t size, int& errorCode) {
 }
 
 zip_int64_t EntryReader::Finish(int& errorCode) const {
-  if (crcKnown_ && crc_ != expectedCrc_) {
+  if (road_ != Road::kLibzip && crc_ != expectedCrc_) {
     errorCode = ZIP_ER_CRC;
     return -1;
   }
   return 0;
 }
 
-zip_int64_t EntryReader::ReadRaw(char* dest, std::size_t size, int& errorCode) {
-  const zip_int64_t got = zip_fread(file_, dest, std::min(size, kMaxReadBytes));
-  if (got < 0) {
-    errorCode = zip_error_code_zip(zip_file_get_error(file_));
+// The next compressed bytes of the entry's range, as many as fit: gotBytes is 0 only once
+// the range is read. False when the archive fails or ends inside the range.
+bool EntryReader::ReadCompressed(std::uint8_t* dest, std::size_t size, std::size_t& gotBytes, int& errorCode) {
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, leftBytes_));
+  gotBytes = 0;
+  while (gotBytes < want) {
+    std::size_t step = 0;
+    if (archiveFile_->ReadAt(nextOffset_, dest + gotBytes, want - gotBytes, step) != platform::IoStatus::kOk) {
+      errorCode = ZIP_ER_READ;
+      return false;
+    }
+    if (step == 0) {
+      // The file is shorter now than when its records were checked.
+      errorCode = ZIP_ER_EOF;
+      return false;
+    }
+    gotBytes += step;
+    nextOffset_ += step;
+    leftBytes_ -= step;
+  }
+  return true;
+}
+
+zip_int64_t EntryReader::ReadStored(char* dest, std::size_t size, int& errorCode) {
+  std::size_t got = 0;
+  if (!ReadCompressed(reinterpret_cast<std::uint8_t*>(dest), std::min(size, kMaxReadBytes), got, errorCode)) {
     return -1;
   }
   if (got == 0) return Finish(errorCode);
-  crc_ = Crc32(crc_, dest, static_cast<std::size_t>(got));
-  return got;
+  crc_ = Crc32(crc_, dest, got);
+  return static_cast<zip_int64_t>(got);
 }
 
 zip_int64_t EntryReader::Inflate(char* dest, std::size_t size, int& errorCode) {
   auto* out = reinterpret_cast<std::uint8_t*>(dest);
+  size = std::min(size, kMaxReadBytes);
   std::size_t produced = 0;
   while (produced < size && !streamEnded_) {
     if (inflater_.NeedsInput() && !inputEnded_) {
-      const zip_int64_t got = zip_fread(file_, input_.data(), input_.size());
-      if (got < 0) {
-        errorCode = zip_error_code_zip(zip_file_get_error(file_));
-        return -1;
-      }
+      std::size_t got = 0;
+      if (!ReadCompressed(input_.data(), input_.size(), got, errorCode)) return -1;
       if (got == 0) {
         inputEnded_ = true;
       } else {
-        inflater_.Feed(input_.data(), static_cast<std::size_t>(got));
+        inflater_.Feed(input_.data(), got);
       }
     }
     const std::size_t inputBefore = inflater_.InputLeftBytes();

@@ -55,11 +55,7 @@ constexpr zip_flags_t kExtraFieldPlaces[] = {ZIP_FL_CENTRAL, ZIP_FL_LOCAL};
 struct ZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
-struct ZipFileClose {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
 using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
-using ZipEntryStream = std::unique_ptr<zip_file_t, ZipFileClose>;
 
 // zip_error_t owns memory once a message has been asked for.
 class ZipError {
@@ -92,7 +88,7 @@ class TempDirGuard {
 };
 
 struct Entry {
-  zip_uint64_t index = 0;
+  EntryData data;  // its index, method, CRC and where its bytes lie
   policy::EntryName name;
   std::string path;  // as in the archive, '/'-joined
   std::uint64_t declaredBytes = 0;
@@ -243,19 +239,6 @@ class Extraction {
     return Status::kOk;
   }
 
-  // The archive once more, for a further worker: its own libzip state and position over
-  // the same open file. Empty when it cannot be had (the other workers go on without it).
-  ZipArchive OpenAnother() const {
-    ZipError error;
-    zip_source_t* source = NewPositionedSource(archive_, error.Get());
-    if (source == nullptr) return nullptr;
-    // The first opening checked the archive's consistency (every local header against the
-    // central directory); the same bytes need no second check.
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error.Get());
-    if (archive == nullptr) zip_source_free(source);
-    return ZipArchive(archive);
-  }
-
   // Every check that needs no writing, on every entry, before anything is written.
   Status Inspect() {
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(zip_.get(), 0));
@@ -263,7 +246,7 @@ class Extraction {
     limits::WriteBudget declared = NewBudget();
     for (zip_uint64_t i = 0; i < count; ++i) {
       Entry entry;
-      entry.index = i;
+      entry.data.index = i;
       const char* rawName = zip_get_name(zip_.get(), i, ZIP_FL_ENC_GUESS);
       if (rawName == nullptr) return FailArchive(Reason::kDamaged);
       const policy::NameVerdict verdict = policy::ParseEntryName(rawName, rules_, entry.name);
@@ -284,6 +267,12 @@ class Extraction {
       if (zip_compression_method_supported(stat.comp_method, 0) == 0) {
         return Report(Reason::kUnsupportedMethod, entry.path);
       }
+      entry.data.method = stat.comp_method;
+      entry.data.crcKnown = (stat.valid & ZIP_STAT_CRC) != 0;
+      entry.data.crc = stat.crc;
+      // The range the layout check found for this entry (libzip agrees on its size).
+      entry.data.dataOffset = layout_.dataOffsets[static_cast<std::size_t>(i)];
+      entry.data.compressedBytes = layout_.compressedBytes[static_cast<std::size_t>(i)];
 
       const bool lands = !entry.name.isFolder || !withPathChange_;
       if (lands && !policy::FitsAnswer(plan_.answerWideChars, LandingPath(entry))) {
@@ -310,17 +299,17 @@ class Extraction {
   Status CheckType(const Entry& entry) {
     zip_uint8_t host = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip_.get(), entry.index, 0, &host, &attributes) != 0) {
+    if (zip_file_get_external_attributes(zip_.get(), entry.data.index, 0, &host, &attributes) != 0) {
       return FailArchive(Reason::kDamaged);
     }
     policy::EntryKind kind = policy::ClassifyExternalAttributes(host, attributes);
     for (const std::uint16_t id : kTypeExtraFields) {
       for (const zip_flags_t place : kExtraFieldPlaces) {
-        const zip_int16_t fields = zip_file_extra_fields_count_by_id(zip_.get(), entry.index, id, place);
+        const zip_int16_t fields = zip_file_extra_fields_count_by_id(zip_.get(), entry.data.index, id, place);
         for (zip_int16_t k = 0; k < fields && kind == policy::EntryKind::kOrdinary; ++k) {
           zip_uint16_t length = 0;
           const zip_uint8_t* data = zip_file_extra_field_get_by_id(
-              zip_.get(), entry.index, id, static_cast<zip_uint16_t>(k), &length, place);
+              zip_.get(), entry.data.index, id, static_cast<zip_uint16_t>(k), &length, place);
           if (data != nullptr) kind = policy::ClassifyExtraField(id, data, length);
         }
       }
@@ -397,9 +386,9 @@ class Extraction {
     std::mutex takeMutex;
     std::size_t nextEntry = 0;
     std::set<std::string> madeFolders;  // '/'-joined, made by an earlier entry
-    // libzip's opening takes a process-wide lock for every entry's time stamp: the further
-    // workers open their archives one after another, each starting work as soon as it can.
-    std::mutex openMutex;
+    // The entries read through libzip (methods other than stored and deflated) share its
+    // one archive: one at a time, each from its opening to its end.
+    std::mutex libzipMutex;
     // The earliest entry that failed, and why; entries after it are not started, and those
     // running stop at their next chunk.
     std::mutex failureMutex;
@@ -415,7 +404,7 @@ class Extraction {
     for (const Entry& entry : entries_) files += entry.name.isFolder ? 0 : 1;
     WritePhase phase(*this, dir, files, declaredTotalBytes_);
     const std::size_t workerCount = std::max<std::size_t>(1, std::min(threads_, files));
-    workers::RunWorkers(workerCount, [this, &phase, workerCount](std::size_t worker) { Work(phase, worker, workerCount); });
+    workers::RunWorkers(workerCount, [this, &phase, workerCount](std::size_t) { Work(phase, workerCount); });
     phase.progress.Stop();
     if (phase.failedEntry.load() != kNoEntry) return Report(phase.failure.reason, phase.failure.subject);
     return Status::kOk;
@@ -438,17 +427,9 @@ class Extraction {
   // One worker: takes entries in archive order, a batch at a time, making their folders
   // and files under the take lock, then writes them, until none is left or an earlier
   // entry failed.
-  void Work(WritePhase& phase, std::size_t worker, std::size_t workers) noexcept {
+  void Work(WritePhase& phase, std::size_t workers) noexcept {
     std::size_t current = 0;
     try {
-      ZipArchive own;
-      zip_t* archive = zip_.get();  // the first worker reads through the checked archive
-      if (worker > 0) {
-        std::lock_guard<std::mutex> opening(phase.openMutex);
-        own = OpenAnother();
-        if (!own) return;
-        archive = own.get();
-      }
       std::vector<char> chunk(kChunkBytes);
       std::vector<std::unique_ptr<platform::OutputFile>> outputs(kMaxBatchEntries);
       for (;;) {
@@ -474,7 +455,7 @@ class Extraction {
         for (std::size_t k = 0; k < prepared; ++k) {
           current = first + k;
           if (entries_[current].name.isFolder) continue;
-          if (Outcome refused = Stream(phase, archive, current, *outputs[k], chunk)) {
+          if (Outcome refused = Stream(phase, current, *outputs[k], chunk)) {
             Fail(phase, current, std::move(*refused));
             break;
           }
@@ -505,12 +486,14 @@ class Extraction {
   }
 
   // Decodes one file's data into its new file, chunk by chunk.
-  Outcome Stream(WritePhase& phase, zip_t* archive, std::size_t index, platform::OutputFile& output,
-                 std::vector<char>& chunk) const {
+  Outcome Stream(WritePhase& phase, std::size_t index, platform::OutputFile& output, std::vector<char>& chunk) const {
     const Entry& entry = entries_[index];
+    std::unique_lock<std::mutex> libzipTurn(phase.libzipMutex, std::defer_lock);
+    if (!EntryReader::ReadsDirectly(entry.data)) libzipTurn.lock();
+    // Declared after the lock: a libzip entry is closed before the next one opens.
     EntryReader reader;
     int errorCode = ZIP_ER_OK;
-    if (!reader.Open(archive, entry.index, errorCode)) {
+    if (!reader.Open(archive_, zip_.get(), entry.data, errorCode)) {
       switch (errorCode) {
         case ZIP_ER_COMPNOTSUPP: return Refusal{Reason::kUnsupportedMethod, entry.path};
         case ZIP_ER_ENCRNOTSUPP:

@@ -1,10 +1,14 @@
 // Registry of the temporary directories made in this process, and their release.
 #include "made_directories.h"
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
+
+#include "worker_pool.h"
 
 namespace qorx::made_directories {
 namespace {
@@ -53,7 +57,12 @@ Status Release(const std::wstring& answer) {
     made = std::move(it->second);
     registry.made.erase(it);
   }
-  const platform::IoStatus removed = platform::RemoveAnsweredDir(answer, made.identity, made.lock);
+  // As many threads as an extraction takes; a setting that an extraction would refuse
+  // does not stop a release, which then goes one entry at a time.
+  std::size_t threads = 1;
+  std::string badSetting;
+  if (!workers::ReadThreadCount(threads, badSetting)) threads = 1;
+  const platform::IoStatus removed = platform::RemoveAnsweredDir(answer, made.identity, made.lock, threads);
   if (removed == platform::IoStatus::kOk) return Status::kOk;
   {
     // Not removed: still releasable later. The path still names something, so no

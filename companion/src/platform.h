@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -193,8 +194,11 @@ class OutputFile {
 // with that identity (else kNotOurs, nothing deleted), and on success its lock file.
 // Links inside are removed, never followed; another file system mounted inside is never
 // entered (the removal then stops part way, kFailed). Any depth is removed with a few
-// descriptors; a lack of them is kNoDescriptors, and what is left can be removed by a
-// later call.
-IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock);
+// descriptors (a few per thread); a lack of them is kNoDescriptors, and what is left can
+// be removed by a later call. POSIX shares the unlinking out over up to threads threads
+// (1: one at a time) before one walk removes what is left and decides the result; Windows
+// uses one.
+IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock,
+                           std::size_t threads);
 
 }  // namespace qorx::platform

@@ -11,6 +11,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 
 #include "lossless_utf8.h"
 #include "platform.h"
+#include "worker_pool.h"
 
 namespace qorx::platform {
 namespace {
@@ -37,6 +40,9 @@ constexpr int kMaxCreateAttempts = 100;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// How far the parallel removal goes down through folders that hold one folder only, to
+// find a level worth sharing out.
+constexpr std::size_t kMaxShareDescentFolders = 16;
 
 // A descriptor closed when it goes out of scope.
 class Fd {
@@ -256,6 +262,62 @@ IoStatus RemoveContents(int top) {
     if (::unlinkat(current.Get(), name.c_str(), 0) != 0 && errno != ENOENT) NoteFailure(result, FromErrno(errno));
   }
   return result;
+}
+
+// The folder name inside dir, opened as the removal walk enters one: not a link, on the
+// mount given, and still the folder that fstatat saw. Invalid when it is none of these.
+Fd EnterFolder(int dir, const char* name, const MountKey& topMount) {
+  struct stat info {};
+  MountKey mount;
+  if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+      !MountOf(dir, name, mount) || !(mount == topMount)) {
+    return Fd();
+  }
+  Fd child(::openat(dir, name, kOpenFolderFlags));
+  struct stat childInfo {};
+  if (!child.Valid() || ::fstat(child.Get(), &childInfo) != 0 || !(IdentityOf(childInfo) == IdentityOf(info))) {
+    return Fd();
+  }
+  return child;
+}
+
+// A head start for RemoveContents(top) on up to threads threads: the names of the first
+// level below top that holds more than one (found through at most a few folders that hold
+// one folder only) are shared out, each folder among them removed by RemoveContents over
+// its own descriptor and then unlinked, each other file unlinked, with every check the
+// walk makes. Nothing here decides anything: whatever is left, for any reason (no
+// descriptor, a thread not started, another file system, a race), is left to the walk
+// that follows, which alone gives the result. Unlinking thousands of written files costs
+// the system more than anything else in a release; on several threads it overlaps.
+void RemoveSharedOut(int top, std::size_t threads) {
+  if (threads < 2) return;
+  MountKey topMount;
+  if (!MountOf(top, "", topMount)) return;
+  Fd level(::openat(top, ".", kOpenFolderFlags));
+  std::vector<std::string> names;
+  for (std::size_t descent = 0;; ++descent) {
+    if (!level.Valid() || ListFolder(level.Get(), names) != IoStatus::kOk) return;
+    if (names.size() != 1 || descent == kMaxShareDescentFolders) break;
+    level = EnterFolder(level.Get(), names.front().c_str(), topMount);
+  }
+  if (names.size() < 2) return;
+  std::atomic<std::size_t> next{0};
+  const int dir = level.Get();
+  workers::RunWorkers(std::min(threads, names.size()), [&names, &next, dir, &topMount](std::size_t) {
+    for (std::size_t k = next++; k < names.size(); k = next++) {
+      const char* name = names[k].c_str();
+      struct stat info {};
+      if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (!S_ISDIR(info.st_mode)) {
+        ::unlinkat(dir, name, 0);
+        continue;
+      }
+      Fd child = EnterFolder(dir, name, topMount);
+      if (!child.Valid() || RemoveContents(child.Get()) != IoStatus::kOk) continue;
+      child.Reset();
+      ::unlinkat(dir, name, AT_REMOVEDIR);
+    }
+  });
 }
 
 bool SplitLast(const std::string& path, std::string& parent, std::string& name) {
@@ -597,7 +659,8 @@ IoStatus OutputFile::Close() {
   return IoStatus::kOk;
 }
 
-IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock) {
+IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock,
+                           std::size_t threads) {
   std::string parentPath;
   std::string name;
   if (!SplitLast(qora::text::EncodeUtf8Lossless(answer), parentPath, name)) return IoStatus::kNotOurs;
@@ -607,6 +670,7 @@ IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identi
   if (!dir.Valid() && FromErrno(errno) == IoStatus::kNoDescriptors) return IoStatus::kNoDescriptors;
   struct stat info {};
   if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0 || !(IdentityOf(info) == identity)) return IoStatus::kNotOurs;
+  RemoveSharedOut(dir.Get(), threads);
   IoStatus result = RemoveContents(dir.Get());
   dir.Reset();
   if (result == IoStatus::kOk && ::unlinkat(parent.Get(), name.c_str(), AT_REMOVEDIR) != 0) {

@@ -682,7 +682,8 @@ IoStatus OutputFile::Close() {
   return ::CloseHandle(file) ? IoStatus::kOk : IoStatus::kFailed;
 }
 
-IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock) {
+// One thread: the removal walks the tree by path, one entry at a time.
+IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock, std::size_t) {
   if (answer.empty()) return IoStatus::kNotOurs;
   const std::wstring path = LongForm(answer);
   Handle held;

@@ -116,6 +116,17 @@ std::string Zip64Archive(std::uint64_t compressedBytes, std::uint64_t entries = 
   return out;
 }
 
+// Two stored files side by side, each local header carrying an extra field of 8 bytes that
+// the central records do not have.
+std::string LocalExtraOnly() {
+  const RawEntry first = StoredFile("a.bxt", "abc");
+  const RawEntry second = StoredFile("b.txt", "de");
+  const std::string extra("\xfe\xca\x04\x00" "abcd", 8);
+  const std::string firstRecord = LocalRecord(first, extra) + first.payload;
+  return BuildZipOver(firstRecord + LocalRecord(second, extra) + second.payload,
+                      {{first, 0}, {second, firstRecord.size()}});
+}
+
 // An archive whose comment is itself an end record that reaches the end of the file.
 std::string EndRecordInComment() {
   std::string bytes = BuildZip({StoredFile("m.bxt", "m")});
@@ -131,6 +142,7 @@ struct LayoutCase {
   LayoutVerdict verdict;
   std::vector<std::uint64_t> compressedBytes;  // when kOk
   std::uint64_t heldCompressedBytes;           // when kOk
+  std::vector<std::uint64_t> dataOffsets;      // when kOk
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.label; }
@@ -151,6 +163,10 @@ TEST_P(ArchiveLayoutTest, Verdict) {
   if (c.verdict == LayoutVerdict::kOk) {
     EXPECT_EQ(layout.compressedBytes, c.compressedBytes);
     EXPECT_EQ(layout.heldCompressedBytes, c.heldCompressedBytes);
+    EXPECT_EQ(layout.dataOffsets, c.dataOffsets);
+  } else {
+    EXPECT_TRUE(layout.compressedBytes.empty());
+    EXPECT_TRUE(layout.dataOffsets.empty());
   }
 }
 
@@ -159,35 +175,38 @@ constexpr std::uint64_t kAnyCount = 50'000;
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ArchiveLayoutTest,
     ::testing::Values(
-        LayoutCase{"spans_that_touch", [] { return SideBySide(0); }, kAnyCount, LayoutVerdict::kOk, {3, 2}, 5},
+        LayoutCase{"spans_that_touch", [] { return SideBySide(0); }, kAnyCount, LayoutVerdict::kOk, {3, 2}, 5,
+                   {35, 73}},
+        // The data begins past the local header at its own length, not the central record's.
+        LayoutCase{"local_extra_field_only", LocalExtraOnly, kAnyCount, LayoutVerdict::kOk, {3, 2}, 5, {43, 89}},
         LayoutCase{"spans_that_share_one_byte", [] { return SideBySide(1); }, kAnyCount, LayoutVerdict::kOverlapping,
-                   {}, 0},
-        LayoutCase{"no_entries", [] { return BuildZip({}); }, kAnyCount, LayoutVerdict::kOk, {}, 0},
+                   {}, 0, {}},
+        LayoutCase{"no_entries", [] { return BuildZip({}); }, kAnyCount, LayoutVerdict::kOk, {}, 0, {}},
         LayoutCase{"empty_entries",
                    [] { return BuildZip({StoredFile("a.bxt", ""), test::FolderEntry("d/")}); }, kAnyCount,
-                   LayoutVerdict::kOk, {0, 0}, 0},
+                   LayoutVerdict::kOk, {0, 0}, 0, {35, 67}},
         LayoutCase{"entries_at_the_limit", [] { return BuildZip({StoredFile("a", "1"), StoredFile("b", "22")}); }, 2,
-                   LayoutVerdict::kOk, {1, 2}, 3},
+                   LayoutVerdict::kOk, {1, 2}, 3, {31, 63}},
         LayoutCase{"entries_past_the_limit", [] { return BuildZip({StoredFile("a", "1"), StoredFile("b", "22")}); }, 1,
-                   LayoutVerdict::kTooMany, {}, 0},
-        LayoutCase{"zip64_records", [] { return Zip64Archive(5); }, kAnyCount, LayoutVerdict::kOk, {5}, 5},
+                   LayoutVerdict::kTooMany, {}, 0, {}},
+        LayoutCase{"zip64_records", [] { return Zip64Archive(5); }, kAnyCount, LayoutVerdict::kOk, {5}, 5, {35}},
         LayoutCase{"zip64_size_into_central_directory", [] { return Zip64Archive(6); }, kAnyCount,
-                   LayoutVerdict::kOverlapping, {}, 0},
+                   LayoutVerdict::kOverlapping, {}, 0, {}},
         // With no entry limit, a count that the directory's bytes cannot hold is refused
         // before anything is sized by it.
         LayoutCase{"zip64_count_past_the_directory", [] { return Zip64Archive(5, std::uint64_t{1} << 60); },
-                   UINT64_MAX, LayoutVerdict::kUnread, {}, 0},
-        LayoutCase{"two_end_records", EndRecordInComment, kAnyCount, LayoutVerdict::kUnread, {}, 0},
+                   UINT64_MAX, LayoutVerdict::kUnread, {}, 0, {}},
+        LayoutCase{"two_end_records", EndRecordInComment, kAnyCount, LayoutVerdict::kUnread, {}, 0, {}},
         LayoutCase{"bytes_after_the_end_record", [] { return BuildZip({StoredFile("m.bxt", "m")}) + "x"; }, kAnyCount,
-                   LayoutVerdict::kUnread, {}, 0},
+                   LayoutVerdict::kUnread, {}, 0, {}},
         LayoutCase{"no_local_header_at_the_offset",
                    [] {
                      const RawEntry entry = StoredFile("m.bxt", "m");
                      return BuildZipOver(std::string(40, 'z'), {{entry, 0}});
                    },
-                   kAnyCount, LayoutVerdict::kUnread, {}, 0},
+                   kAnyCount, LayoutVerdict::kUnread, {}, 0, {}},
         LayoutCase{"not_an_archive", [] { return std::string("plain text, no records"); }, kAnyCount,
-                   LayoutVerdict::kUnread, {}, 0}),
+                   LayoutVerdict::kUnread, {}, 0, {}}),
     ByLabel());
 
 }  // namespace

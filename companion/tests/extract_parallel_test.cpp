@@ -58,13 +58,14 @@ class Entries {
   }
   // A sound deflated entry of sizeBytes (contents differ by seed).
   Entries& Deflated(const std::string& name, std::size_t sizeBytes, std::uint32_t seed = 1) {
-    entries_.push_back(DeflatedEntry(name, Text(sizeBytes, seed)));
+    entries_.push_back(CompressedEntry(kMethodDeflate, name, Text(sizeBytes, seed)));
     return *this;
   }
-  // count sound deflated entries folder/f<i>.txt.
-  Entries& Many(const std::string& folder, std::size_t count, std::size_t sizeBytes) {
+  // count sound entries folder/f<i>.txt, deflated unless another method is given.
+  Entries& Many(const std::string& folder, std::size_t count, std::size_t sizeBytes,
+                std::uint16_t method = kMethodDeflate) {
     const std::string content = Text(sizeBytes, 7);
-    const RawEntry entry = DeflatedEntry("x", content);
+    const RawEntry entry = CompressedEntry(method, "x", content);
     for (std::size_t i = 0; i < count; ++i) {
       RawEntry copy = entry;
       copy.name = folder + "/f" + std::to_string(i) + ".txt";
@@ -97,12 +98,12 @@ class Entries {
   std::string Write() const { return box_.WriteInput("case.zip", BuildZip(entries_)); }
 
  private:
-  RawEntry DeflatedEntry(const std::string& name, const std::string& content) const {
-    const Payload payload = Compress(kMethodDeflate, content, box_.InputPath("scratch.zip"));
+  RawEntry CompressedEntry(std::uint16_t method, const std::string& name, const std::string& content) const {
+    const Payload payload = Compress(method, content, box_.InputPath("scratch.zip"));
     RawEntry entry;
     entry.name = name;
     entry.payload = payload.bytes;
-    entry.method = kMethodDeflate;
+    entry.method = method;
     entry.crc = payload.crc;
     entry.declaredSize = content.size();
     return entry;
@@ -200,6 +201,18 @@ const RefusalCase kRefusals[] = {
      },
      7, Line("duplicate entry name", "\xC3\xA9.txt")},
 #endif
+#if !defined(_WIN32)
+    // Entries of a method read through libzip (bzip2, which the Windows build does not
+    // carry) take turns on its one archive while the others are read directly: a bad CRC
+    // among them still decides by archive order.
+    {"crc_of_a_libzip_entry_among_direct_reads",
+     [](const Sandbox& box, auto&) {
+       return Entries(box).Model().Many("a", 12, 64 * kKiB, kMethodBzip2).Many("b", 12, 64 * kKiB)
+           .Many("c", 4, 256 * kKiB, kMethodBzip2).WithCrc(5).Many("d", 12, 64 * kKiB, kMethodBzip2)
+           .Stored("late.bin", "late").WithCrc(6).Write();
+     },
+     3, Line("entry data fails its CRC check", "c/f3.txt")},
+#endif
     // Checked before anything is written, at every thread count.
     {"unsafe_name_after_many_files",
      [](const Sandbox& box, auto&) {
@@ -261,6 +274,47 @@ INSTANTIATE_TEST_SUITE_P(Forms, ParallelExtractSuccessTest,
                            return std::string(std::get<0>(p.param) ? "path_change" : "plain") + "_threads_" +
                                   std::to_string(std::get<1>(p.param));
                          });
+
+#if !defined(_WIN32)
+class ParallelLibzipRoadTest : public ::testing::TestWithParam<int> {};
+
+// Entries of a method read through libzip (bzip2) among deflated and stored ones read
+// directly: each of them lands whole, whatever the turns the libzip entries take.
+TEST_P(ParallelLibzipRoadTest, MixedMethodsLandWhole) {
+  Sandbox box;
+  std::vector<RawEntry> entries{StoredFile("model.bxt", "model\n")};
+  std::vector<std::string> contents{"model\n"};
+  const std::uint16_t methods[] = {kMethodBzip2, kMethodDeflate, kMethodStored};
+  const std::size_t sizes[] = {0, 1, 256 * kKiB - 1, 256 * kKiB + 1, 700 * kKiB};
+  for (std::size_t i = 0; i < 30; ++i) {
+    const std::string content = Text(sizes[i % 5], static_cast<std::uint32_t>(i));
+    const std::uint16_t method = methods[i % 3];
+    RawEntry entry = StoredFile("m/f" + std::to_string(i) + ".txt", content);
+    if (method != kMethodStored) {
+      const Payload payload = Compress(method, content, box.InputPath("scratch.zip"));
+      entry.payload = payload.bytes;
+      entry.method = method;
+    }
+    entries.push_back(std::move(entry));
+    contents.push_back(content);
+  }
+  const std::string archive = box.WriteInput("mixed.zip", BuildZip(entries));
+  ScopedEnv threadSetting(kThreadsVariable, std::to_string(GetParam()));
+
+  const ExtractCall call = CallExtract(Wide(archive), false);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  EXPECT_EQ(call.stderrText, "");
+  const std::string dir = Utf8(call.directory);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_TRUE(ReadFile(Join(dir, entries[i].name)) == contents[i]) << entries[i].name;
+  }
+  std::string releaseErr;
+  EXPECT_EQ(CallRelease(call.directory, releaseErr), 0) << releaseErr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ParallelLibzipRoadTest, ::testing::ValuesIn(kThreadCounts),
+                         [](const ::testing::TestParamInfo<int>& p) { return "threads_" + std::to_string(p.param); });
+#endif
 
 struct SettingCase {
   const char* label;

@@ -12,8 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "sandbox.h"
@@ -95,13 +97,70 @@ TEST_F(TempDirTest, RemoveDeletesLinksNotTheirTargets) {
 TEST_F(TempDirTest, RemoveAnsweredDirChecksIdentity) {
   const DirIdentity other{dir_.Identity().volume, dir_.Identity().object + 1};
   DirLock lock = dir_.TakeLock();
-  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other, lock), IoStatus::kNotOurs);
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other, lock, 1), IoStatus::kNotOurs);
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), other, lock, 8), IoStatus::kNotOurs);
   EXPECT_TRUE(fs::exists(path_));
   EXPECT_TRUE(fs::exists(path_ + ".lock"));
-  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity(), lock), IoStatus::kOk);
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity(), lock, 1), IoStatus::kOk);
   EXPECT_FALSE(fs::exists(path_));
   EXPECT_TRUE(ListTree(box_.TmpRoot()).empty());
 }
+
+// Trees for the removal shared out over threads: the level it shares found through
+// folders that hold one folder, or top itself; links at that level and below it.
+struct SharedRemovalCase {
+  const char* label;
+  std::vector<std::string> folders;  // made in order, '/'-joined below the directory
+  std::vector<std::string> files;
+  std::vector<std::string> folderLinks;  // links to the outside folder
+  std::vector<std::string> fileLinks;    // links to the outside file
+};
+
+void PrintTo(const SharedRemovalCase& c, std::ostream* os) { *os << c.label; }
+
+class SharedRemovalTest : public TempDirTest,
+                          public ::testing::WithParamInterface<std::tuple<SharedRemovalCase, std::size_t>> {};
+
+TEST_P(SharedRemovalTest, RemovesAllAndFollowsNoLink) {
+  const auto& [c, threads] = GetParam();
+  for (const std::string& folder : c.folders) fs::create_directory(path_ + "/" + folder);
+  for (const std::string& file : c.files) test::WriteFile(path_ + "/" + file, file);
+  for (const std::string& link : c.folderLinks) fs::create_directory_symlink(target_, path_ + "/" + link);
+  for (const std::string& link : c.fileLinks) fs::create_symlink(target_ + "/keep.txt", path_ + "/" + link);
+  DirLock lock = dir_.TakeLock();
+  EXPECT_EQ(RemoveAnsweredDir(dir_.Answer(), dir_.Identity(), lock, threads), IoStatus::kOk);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
+  EXPECT_TRUE(ListTree(box_.TmpRoot()).empty());
+  EXPECT_EQ(ListTree(target_), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(ReadFile(target_ + "/keep.txt"), "keep");
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(prefix + std::to_string(i));
+  return out;
+}
+
+const SharedRemovalCase kSharedRemovals[] = {
+    {"empty", {}, {}, {}, {}},
+    {"one_file", {}, {"m.bxt"}, {}, {}},
+    {"only_a_link_to_a_folder", {}, {}, {"to-folder"}, {}},
+    {"files_and_links_at_the_top", {}, Numbered("f", 40), {"to-folder"}, {"to-file"}},
+    {"folders_below_a_chain_of_single_folders",
+     {"a", "a/b", "a/b/c", "a/b/c/d0", "a/b/c/d1", "a/b/c/d1/e"},
+     {"a/b/c/d0/x", "a/b/c/d1/y", "a/b/c/d1/e/z", "a/b/c/top.txt"},
+     {"a/b/c/to-folder", "a/b/c/d1/e/to-folder"},
+     {"a/b/c/d0/to-file"}},
+    {"a_chain_ending_in_a_link", {"a", "a/b"}, {}, {"a/b/to-folder"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Trees, SharedRemovalTest,
+                         ::testing::Combine(::testing::ValuesIn(kSharedRemovals),
+                                            ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{8})),
+                         [](const ::testing::TestParamInfo<std::tuple<SharedRemovalCase, std::size_t>>& p) {
+                           return std::string(std::get<0>(p.param).label) + "_threads_" +
+                                  std::to_string(std::get<1>(p.param));
+                         });
 
 TEST_F(TempDirTest, RemoveAfterAFailureNeverEntersAnotherFileSystem) {
   ASSERT_EQ(dir_.MakeFolders({"d", "parts"}, 2), IoStatus::kOk);

@@ -183,20 +183,20 @@ TEST(RemoveAnsweredDirTest, ChecksIdentityAndRefusesALink) {
     lock = made.TakeLock();
   }
   const DirIdentity other{identity.volume, identity.object + 1};
-  EXPECT_EQ(RemoveAnsweredDir(answer, other, lock), IoStatus::kNotOurs);
-  EXPECT_EQ(RemoveAnsweredDir(L"", identity, lock), IoStatus::kNotOurs);
+  EXPECT_EQ(RemoveAnsweredDir(answer, other, lock, 1), IoStatus::kNotOurs);
+  EXPECT_EQ(RemoveAnsweredDir(L"", identity, lock, 1), IoStatus::kNotOurs);
   EXPECT_EQ(ListTree(box.TmpRoot()).size(), 3U) << "the directory, its folder and its lock file";
 
   const std::string moved = box.OutsidePath("moved");
   fs::rename(fs::path(answer), fs::path(Wide(moved)));
   if (test::PlantFolderLink(Utf8(answer), moved)) {
     // Opened, a link may look like its target (same identity): the listing tells.
-    EXPECT_EQ(RemoveAnsweredDir(answer, identity, lock), IoStatus::kNotOurs);
+    EXPECT_EQ(RemoveAnsweredDir(answer, identity, lock, 1), IoStatus::kNotOurs);
     EXPECT_EQ(ListTree(moved), std::vector<std::string>{"d/"});
     ASSERT_TRUE(test::RemovePlantedLink(Utf8(answer)));
   }
   fs::rename(fs::path(Wide(moved)), fs::path(answer));
-  EXPECT_EQ(RemoveAnsweredDir(answer, identity, lock), IoStatus::kOk);
+  EXPECT_EQ(RemoveAnsweredDir(answer, identity, lock, 1), IoStatus::kOk);
   EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
 }
 

@@ -106,10 +106,13 @@ struct TempDirPlan {
 TempDirPlan PlanTempDir();
 
 // Proof that the owner of a temporary directory is alive: a lock file beside the directory
-// (its name and ".lock"), held for the directory's whole life (POSIX: flock; Windows: open
-// without sharing). A later extraction that can take the lock of a directory that this
-// library made, for the same user, knows its owner is gone and removes both. Closing
-// without Remove() leaves the file for that later extraction.
+// (its name and ".lock"). Windows: the lock file is held, opened without sharing, for the
+// directory's whole life. POSIX: it names the process's owner file in the root
+// (QORXzip-XXXXXX.owner), one held (flock) for as long as any directory of the process
+// stays there, so that kept directories cost no descriptor each. A later extraction that
+// can take the lock (or finds the owner file gone) of a directory that this library made,
+// for the same user, knows its owner is gone and removes it. Closing without Remove()
+// leaves the lock file for that later extraction.
 class DirLock {
  public:
   DirLock();

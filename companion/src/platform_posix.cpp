@@ -18,6 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
 #include <utility>
 
 #include "lossless_utf8.h"
@@ -35,6 +40,11 @@ constexpr std::size_t kNameRandomBytes = 6;  // the XXXXXX that mkdtemp replaces
 // Beside each directory: its lock file, and what the file holds once its owner has it.
 constexpr char kLockSuffix[] = ".lock";
 constexpr char kLockMarker[] = "QORXSampleZipUtilities directory lock\n";
+// The process's proof of life in a root: one owner file, held (flock) while any directory
+// of this process in the root is kept, named by each directory's lock file after the marker.
+constexpr char kOwnerSuffix[] = ".owner";
+constexpr char kOwnerMarker[] = "QORXSampleZipUtilities owner\n";
+constexpr std::size_t kLockFileMaxBytes = 128;
 // A fresh name is drawn again when an old lock file holds the one drawn.
 constexpr int kMaxCreateAttempts = 100;
 constexpr mode_t kFolderMode = 0700;
@@ -338,19 +348,21 @@ bool IsSafeRoot(const struct stat& info) {
 
 std::string LockName(const std::string& dirName) { return dirName + kLockSuffix; }
 
-// Whether name is one that mkdtemp makes from the template, with the lock suffix.
-bool IsLockName(const std::string& name) {
+// Whether name is one that the template makes, with this suffix.
+bool IsMadeName(const std::string& name, const char* suffix) {
   const std::size_t prefixBytes = sizeof kNamePrefix - 1;
-  const std::size_t suffixBytes = sizeof kLockSuffix - 1;
+  const std::size_t suffixBytes = std::strlen(suffix);
   if (name.size() != prefixBytes + kNameRandomBytes + suffixBytes) return false;
   if (name.compare(0, prefixBytes, kNamePrefix) != 0) return false;
-  if (name.compare(prefixBytes + kNameRandomBytes, suffixBytes, kLockSuffix) != 0) return false;
+  if (name.compare(prefixBytes + kNameRandomBytes, suffixBytes, suffix) != 0) return false;
   for (std::size_t i = prefixBytes; i < prefixBytes + kNameRandomBytes; ++i) {
     const char c = name[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
 }
+bool IsLockName(const std::string& name) { return IsMadeName(name, kLockSuffix); }
+bool IsOwnerName(const std::string& name) { return IsMadeName(name, kOwnerSuffix); }
 
 bool SameFile(int dir, const std::string& name, int fd) {
   struct stat atPath {};
@@ -359,28 +371,47 @@ bool SameFile(int dir, const std::string& name, int fd) {
          atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino;
 }
 
-// Whether the lock file open as fd carries this library's marker.
-bool HasMarker(int fd) {
-  char content[sizeof kLockMarker] = {};
+// The owner named by the lock file open as fd: its text is the marker, then the owner
+// file's name and a line end. Empty when it is anything else (not ours, or not yet
+// written in full).
+std::string OwnerNamedBy(int fd) {
+  char content[kLockFileMaxBytes] = {};
   const ssize_t got = ::pread(fd, content, sizeof content, 0);
-  return got == static_cast<ssize_t>(sizeof kLockMarker - 1) &&
-         std::memcmp(content, kLockMarker, sizeof kLockMarker - 1) == 0;
+  const std::size_t markerBytes = sizeof kLockMarker - 1;
+  if (got <= static_cast<ssize_t>(markerBytes) || std::memcmp(content, kLockMarker, markerBytes) != 0) return {};
+  std::string owner(content + markerBytes, static_cast<std::size_t>(got) - markerBytes);
+  if (owner.empty() || owner.back() != '\n') return {};
+  owner.pop_back();
+  return IsOwnerName(owner) ? owner : std::string();
+}
+
+// Opens a file of this user under root for the stale check: a regular file with one link.
+Fd OpenOwnFile(int root, const std::string& name) {
+  Fd file(::openat(root, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+      info.st_nlink != 1) {
+    return Fd();
+  }
+  return file;
 }
 
 // Removes the directory of a lock file under root whose owner is provably gone: the lock
-// file is this user's, carries the marker and can be locked; the directory beside it is
+// file is this user's and names an owner file that is gone or can be locked (the system
+// lets go of a lock when its process ends, however it ends); the directory beside it is
 // this user's and private. Anything else is left alone.
 void RemoveIfStale(int root, const std::string& lockName) {
-  Fd lock(::openat(root, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat lockInfo {};
-  if (!lock.Valid() || ::fstat(lock.Get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode) ||
-      lockInfo.st_uid != ::geteuid() || lockInfo.st_nlink != 1) {
+  const Fd lock = OpenOwnFile(root, lockName);
+  if (!lock.Valid()) return;
+  const std::string ownerName = OwnerNamedBy(lock.Get());
+  if (ownerName.empty()) return;
+  Fd owner(::openat(root, ownerName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (owner.Valid()) {
+    if (::flock(owner.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its owner is alive
+  } else if (errno != ENOENT) {
     return;
   }
-  if (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its owner is alive
-  // Taken after its owner let go of it; still in place (not removed meanwhile by another
-  // extraction that found it first); marked only by an owner that held it.
-  if (!HasMarker(lock.Get()) || !SameFile(root, lockName, lock.Get())) return;
+  if (!SameFile(root, lockName, lock.Get())) return;  // removed meanwhile by another extraction
   const std::string dirName = lockName.substr(0, lockName.size() - (sizeof kLockSuffix - 1));
   Fd dir(::openat(root, dirName.c_str(), kOpenFolderFlags));
   if (dir.Valid()) {
@@ -395,40 +426,104 @@ void RemoveIfStale(int root, const std::string& lockName) {
   ::unlinkat(root, lockName.c_str(), 0);
 }
 
+// Removes an owner file whose process is gone (it can be locked); the directories that
+// named it went first, and one that could not be removed finds it gone next time, which
+// proves the same.
+void RemoveOwnerIfStale(int root, const std::string& ownerName) {
+  const Fd owner = OpenOwnFile(root, ownerName);
+  if (!owner.Valid() || ::flock(owner.Get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (SameFile(root, ownerName, owner.Get())) ::unlinkat(root, ownerName.c_str(), 0);
+}
+
 void RemoveStaleDirectories(int root) {
   std::vector<std::string> names;
   if (ListFolder(root, names) != IoStatus::kOk) return;
   for (const std::string& name : names) {
     if (IsLockName(name)) RemoveIfStale(root, name);
   }
+  for (const std::string& name : names) {
+    if (IsOwnerName(name)) RemoveOwnerIfStale(root, name);
+  }
 }
 
-// Makes the lock file of the directory named dirName and takes it; kExists when one is
-// already there (left by an owner that was killed between removing its directory and its
-// lock file).
-IoStatus MakeLock(int root, const std::string& dirName, Fd& out) {
+// This process's owner file in one root, held while any of its directories there is kept;
+// removed, and let go of, with the last of them.
+struct Owner {
+  Fd root;  // the root, so that the file is removed by its name there
+  Fd file;
+  std::string name;
+  Owner() = default;
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
+  ~Owner() {
+    if (file.Valid() && SameFile(root.Get(), name, file.Get())) ::unlinkat(root.Get(), name.c_str(), 0);
+  }
+};
+
+std::string RandomNameCharacters() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex mutex;
+  static std::mt19937_64 generator{std::random_device{}()};
+  const std::lock_guard<std::mutex> guard(mutex);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+  std::string text(kNameRandomBytes, 'A');
+  for (char& c : text) c = kAlphabet[pick(generator)];
+  return text;
+}
+
+// Makes a fresh owner file under root, takes its lock and marks it.
+IoStatus MakeOwner(int root, std::shared_ptr<Owner>& out) {
+  auto owner = std::make_shared<Owner>();
+  owner->root = Fd(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  if (!owner->root.Valid()) return FromErrno(errno);
+  for (int attempt = 0;; ++attempt) {
+    owner->name = kNamePrefix + RandomNameCharacters() + kOwnerSuffix;
+    owner->file = Fd(::openat(root, owner->name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+    if (owner->file.Valid()) break;
+    if (errno != EEXIST || attempt + 1 == kMaxCreateAttempts) return FromErrno(errno);
+  }
+  // Blocking: a stale check may hold it for the moment it takes to see it unmarked.
+  while (::flock(owner->file.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return FromErrno(errno);
+  }
+  if (::pwrite(owner->file.Get(), kOwnerMarker, sizeof kOwnerMarker - 1, 0) !=
+      static_cast<ssize_t>(sizeof kOwnerMarker - 1)) {
+    const IoStatus status = FromErrno(errno);
+    return status == IoStatus::kOk ? IoStatus::kFailed : status;
+  }
+  out = std::move(owner);
+  return IoStatus::kOk;
+}
+
+// The owner file of this process in the root (by device and inode), made on first use.
+IoStatus OwnerIn(int root, const struct stat& rootInfo, std::shared_ptr<Owner>& out) {
+  static std::mutex mutex;
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<Owner>> owners;
+  const std::lock_guard<std::mutex> guard(mutex);
+  std::weak_ptr<Owner>& slot = owners[{rootInfo.st_dev, rootInfo.st_ino}];
+  out = slot.lock();
+  if (out) return IoStatus::kOk;
+  const IoStatus made = MakeOwner(root, out);
+  if (made == IoStatus::kOk) slot = out;
+  return made;
+}
+
+// Makes the lock file of the directory named dirName, naming the owner; kExists when one
+// is already there (left by an owner that was killed between removing its directory and
+// its lock file).
+IoStatus MakeLock(int root, const std::string& dirName, const Owner& owner, struct stat& made) {
   const std::string name = LockName(dirName);
   Fd lock(::openat(root, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
   if (!lock.Valid()) return FromErrno(errno);
+  const std::string content = kLockMarker + owner.name + "\n";
   IoStatus status = IoStatus::kOk;
-  // Blocking: another extraction may hold it for the moment it takes to see it unmarked.
-  while (::flock(lock.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      status = FromErrno(errno);
-      break;
-    }
-  }
-  if (status == IoStatus::kOk &&
-      ::pwrite(lock.Get(), kLockMarker, sizeof kLockMarker - 1, 0) != static_cast<ssize_t>(sizeof kLockMarker - 1)) {
+  if (::pwrite(lock.Get(), content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()) ||
+      ::fstat(lock.Get(), &made) != 0) {
     status = FromErrno(errno);
     if (status == IoStatus::kOk) status = IoStatus::kFailed;
   }
-  if (status != IoStatus::kOk) {
-    ::unlinkat(root, name.c_str(), 0);
-    return status;
-  }
-  out = std::move(lock);
-  return IoStatus::kOk;
+  if (status != IoStatus::kOk) ::unlinkat(root, name.c_str(), 0);
+  return status;
 }
 
 }  // namespace
@@ -516,8 +611,10 @@ TempDirPlan PlanTempDir() {
 }
 
 struct DirLock::State {
-  Fd file;           // the only descriptor kept for a directory while it stays
-  std::string path;  // the lock file's canonical path
+  std::shared_ptr<Owner> owner;  // the process's owner file in the root, shared by its directories
+  std::string path;              // the lock file's canonical path
+  dev_t device = 0;              // and what it was when made
+  ino_t inode = 0;
 };
 
 DirLock::DirLock() = default;
@@ -527,7 +624,11 @@ DirLock& DirLock::operator=(DirLock&& other) noexcept = default;
 
 void DirLock::Remove() {
   if (!state_) return;
-  if (SameFile(AT_FDCWD, state_->path, state_->file.Get())) ::unlink(state_->path.c_str());
+  struct stat atPath {};
+  if (::fstatat(AT_FDCWD, state_->path.c_str(), &atPath, AT_SYMLINK_NOFOLLOW) == 0 &&
+      atPath.st_dev == state_->device && atPath.st_ino == state_->inode) {
+    ::unlink(state_->path.c_str());
+  }
   state_.reset();
 }
 
@@ -555,21 +656,25 @@ IoStatus TempDir::Create(const TempDirPlan& plan) {
   if (!IsSafeRoot(rootInfo)) return IoStatus::kUnsafeRoot;
   if (plan.sweepStale) RemoveStaleDirectories(state->parent.Get());
 
+  std::shared_ptr<Owner> owner;
+  if (const IoStatus owned = OwnerIn(state->parent.Get(), rootInfo, owner); owned != IoStatus::kOk) return owned;
   std::string path;
-  Fd lockFile;
+  struct stat lockInfo {};
   for (int attempt = 0;; ++attempt) {
     path = JoinNative(root, kNameTemplate);
     if (::mkdtemp(path.data()) == nullptr) return FromErrno(errno);
     std::string parentPath;
     SplitLast(path, parentPath, state->name);
-    const IoStatus locked = MakeLock(state->parent.Get(), state->name, lockFile);
+    const IoStatus locked = MakeLock(state->parent.Get(), state->name, *owner, lockInfo);
     if (locked == IoStatus::kOk) break;
     ::unlinkat(state->parent.Get(), state->name.c_str(), AT_REMOVEDIR);  // only ever an empty folder
     if (locked != IoStatus::kExists || attempt + 1 == kMaxCreateAttempts) return locked;
   }
   state->lock.state_ = std::make_unique<DirLock::State>();
-  state->lock.state_->file = std::move(lockFile);
+  state->lock.state_->owner = std::move(owner);
   state->lock.state_->path = LockName(path);
+  state->lock.state_->device = lockInfo.st_dev;
+  state->lock.state_->inode = lockInfo.st_ino;
   state->dir = Fd(::openat(state->parent.Get(), state->name.c_str(), kOpenFolderFlags));
   struct stat info {};
   IoStatus status = IoStatus::kOk;

@@ -247,7 +247,9 @@ TEST(ReleaseTest, NeverEntersAnotherFileSystem) {
 // descriptor, whatever the depth below.
 std::string Leftovers(const Sandbox& box) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(box.TmpRoot())) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(box.TmpRoot())) {
+    if (!IsOwnerFileName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   std::string out;
   for (const std::string& name : names) out += name + " ";
@@ -379,6 +381,34 @@ TEST(ReleaseDepthTest, ALackOfDescriptorsIsReportedAsSuch) {
   const std::string dir = result.substr(0, result.find('|'));
   EXPECT_EQ(result.substr(result.find('|') + 1), "18 kept 0 empty");
   EXPECT_EQ(capture.Take(), "QORXSampleZipUtilities: too many open files: " + dir + "\n");
+}
+
+// Directories kept at once cost no descriptor each: with 16 to spare, 200 extractions are
+// kept and then released, and nothing is left.
+TEST(ReleaseDepthTest, KeptDirectoriesHoldNoDescriptorEach) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}});
+  constexpr int kKept = 200;
+  EXPECT_EQ(RunForked([&] {
+              const DescriptorLimit limit(16);
+              std::vector<std::wstring> dirs;
+              for (int i = 0; i < kKept; ++i) {
+                std::wstring dir;
+                if (const int status = Extract(archive, dir); status != 0) {
+                  return "extraction " + std::to_string(i) + ": " + std::to_string(status);
+                }
+                dirs.push_back(dir);
+              }
+              for (const std::wstring& dir : dirs) {
+                if (const int released = ReleaseDocument(dir.c_str()); released != 0) {
+                  return "release: " + std::to_string(released);
+                }
+              }
+              return "kept " + std::to_string(dirs.size()) + ", " + Leftovers(box);
+            }),
+            "kept 200, empty");
+  EXPECT_TRUE(ListTreeWithOwners(box.TmpRoot()).empty());
 }
 
 // A file-size limit below the entry (SIGXFSZ ignored, so the write fails with EFBIG) is

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -213,7 +214,43 @@ TEST(StaleDirectoryTest, OnlyProvablyAbandonedDirectoriesAreRemoved) {
     const std::vector<std::string> now = TopLevel(box.TmpRoot());
     return now.size() == 2 && now[0] != left[0] && now[1] != left[1] && SomeoneWrites(box, 1);
   })) << "the killed owner's directory and lock file are gone, the next process's are there";
+  std::size_t owners = 0;
+  for (const std::string& name : ListTreeWithOwners(box.TmpRoot())) owners += IsOwnerFileName(name) ? 1U : 0U;
+  EXPECT_LE(owners, 1U) << "the killed owner's owner file goes too (the next process's may be there)";
 }
+
+#if !defined(_WIN32)
+// The proof of life that a process keeps in a root is one owner file, however many of its
+// directories it keeps there (one descriptor, not one a directory): each lock file names
+// it, and it goes with the last of them.
+TEST(OwnerFileTest, OneOwnerFileIsKeptWhileAnyDirectoryIsAndGoesWithTheLast) {
+  Sandbox box;
+  const std::string archive = box.InputPath("m.zip");
+  WriteArchive(archive, {{"m.bxt", "m", {}}});
+  const ExtractCall first = CallExtract(Wide(archive), false);
+  const ExtractCall second = CallExtract(Wide(archive), false);
+  ASSERT_EQ(first.status, 0) << first.stderrText;
+  ASSERT_EQ(second.status, 0) << second.stderrText;
+  std::vector<std::string> owners;
+  for (const std::string& name : ListTreeWithOwners(box.TmpRoot())) {
+    if (IsOwnerFileName(name)) owners.push_back(name);
+  }
+  ASSERT_EQ(owners.size(), 1U);
+  EXPECT_EQ(ReadFile(Join(box.TmpRoot(), owners[0])), "QORXSampleZipUtilities owner\n");
+  for (const ExtractCall* call : {&first, &second}) {
+    EXPECT_EQ(ReadFile(Utf8(call->directory) + ".lock"), "QORXSampleZipUtilities directory lock\n" + owners[0] + "\n");
+  }
+  std::string err;
+  EXPECT_EQ(CallRelease(first.directory, err), 0) << err;
+  std::vector<std::string> kept = KeptBy(second.directory);
+  kept.push_back(BaseName(second.directory) + "/m.bxt");
+  kept.push_back(owners[0]);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(ListTreeWithOwners(box.TmpRoot()), kept) << "the owner file stays while a directory is kept";
+  EXPECT_EQ(CallRelease(second.directory, err), 0) << err;
+  EXPECT_TRUE(ListTreeWithOwners(box.TmpRoot()).empty()) << "the owner file goes with the last directory";
+}
+#endif
 
 }  // namespace
 }  // namespace qorx::test

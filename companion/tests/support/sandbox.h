@@ -81,7 +81,13 @@ class Sandbox {
 
 // Paths below dir in byte order, '/'-separated: folders end with '/', links and other
 // reparse points with '@' (and are not entered).
+// The owner files of processes (POSIX: QORXzip-XXXXXX.owner directly in a root, one for
+// each process while it keeps a directory there) are left out; ListTreeWithOwners lists
+// them too.
 std::vector<std::string> ListTree(const std::string& dir);
+std::vector<std::string> ListTreeWithOwners(const std::string& dir);
+// Whether a name directly in a root is such an owner file.
+bool IsOwnerFileName(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 

@@ -81,6 +81,22 @@ std::string Sandbox::WriteInput(std::string_view name, std::string_view bytes) c
 
 std::vector<std::string> ListTree(const std::string& dir) {
   std::vector<std::string> out;
+  for (std::string& name : ListTreeWithOwners(dir)) {
+    if (!IsOwnerFileName(name)) out.push_back(std::move(name));
+  }
+  return out;
+}
+
+bool IsOwnerFileName(const std::string& name) {
+  constexpr std::string_view kPrefix = "QORXzip-";
+  constexpr std::string_view kSuffix = ".owner";
+  return name.size() == kPrefix.size() + 6 + kSuffix.size() && name.rfind(kPrefix, 0) == 0 &&
+         name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0 &&
+         name.find('/') == std::string::npos;
+}
+
+std::vector<std::string> ListTreeWithOwners(const std::string& dir) {
+  std::vector<std::string> out;
   for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
     std::string name = it->path().lexically_relative(dir).string();
     if (it->is_symlink()) {

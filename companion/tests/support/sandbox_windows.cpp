@@ -241,6 +241,10 @@ std::string Sandbox::WriteInput(std::string_view name, std::string_view bytes) c
   return path;
 }
 
+// Windows keeps no owner files: a directory's lock file is its own proof of life.
+std::vector<std::string> ListTreeWithOwners(const std::string& dir) { return ListTree(dir); }
+bool IsOwnerFileName(const std::string&) { return false; }
+
 std::vector<std::string> ListTree(const std::string& dir) {
   std::vector<std::string> out;
   ListInto(Wide(dir), "", out);

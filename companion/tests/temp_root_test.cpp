@@ -162,7 +162,10 @@ TEST(StaleDirectoryTest, AKilledExtractionIsRemovedByTheNextOne) {
     ASSERT_TRUE(AwaitCondition([&] { return SomeoneWrites(box, 1); })) << "the helper never started writing";
     helper->Kill();
   }
-  ASSERT_EQ(TopLevel(box.TmpRoot()).size(), 2U) << "the killed helper's directory and lock file";
+  const std::vector<std::string> left = TopLevel(box.TmpRoot());
+  ASSERT_EQ(left.size(), 2U) << "the killed helper's directory and lock file";
+  ASSERT_TRUE(AwaitCondition([&] { return OwnerGone(Join(box.TmpRoot(), left[0])); }))
+      << "the killed helper's lock is never let go of";
 
   const ExtractCall call = CallExtract(Wide(small), false);
   ASSERT_EQ(call.status, 0) << call.stderrText;
@@ -204,6 +207,8 @@ TEST(StaleDirectoryTest, OnlyProvablyAbandonedDirectoriesAreRemoved) {
   fs::remove(fs::path(Wide(unlocked)));
   const std::vector<std::string> left = TopLevel(box.TmpRoot());
   ASSERT_EQ(left.size(), 2U) << "the killed helper's directory and lock file";
+  ASSERT_TRUE(AwaitCondition([&] { return OwnerGone(Join(box.TmpRoot(), left[0])); }))
+      << "the killed helper's lock is never let go of";
 
   // A root is looked at once per process, at its first extraction there (this process's
   // was the one above): the next process to extract there removes what the killed owner

@@ -88,6 +88,11 @@ std::vector<std::string> ListTree(const std::string& dir);
 std::vector<std::string> ListTreeWithOwners(const std::string& dir);
 // Whether a name directly in a root is such an owner file.
 bool IsOwnerFileName(const std::string& name);
+// Whether the process that made the directory of this lock file is gone, as an extraction
+// would find it: POSIX, the owner file the lock file names can be locked or is gone;
+// Windows, the lock file itself can be opened (its holder's handle is closed, which under
+// Wine may come a moment after a killed process is reported ended).
+bool OwnerGone(const std::string& lockFile);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 

@@ -4,12 +4,14 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +87,21 @@ std::vector<std::string> ListTree(const std::string& dir) {
     if (!IsOwnerFileName(name)) out.push_back(std::move(name));
   }
   return out;
+}
+
+bool OwnerGone(const std::string& lockFile) {
+  const std::string content = ReadFile(lockFile);
+  const std::size_t lineEnd = content.find('\n');
+  if (lineEnd == std::string::npos) return false;
+  std::string owner = content.substr(lineEnd + 1);
+  if (!owner.empty() && owner.back() == '\n') owner.pop_back();
+  if (!IsOwnerFileName(owner)) return false;
+  const std::string ownerPath = Join(fs::path(lockFile).parent_path().string(), owner);
+  const int fd = ::open(ownerPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
 }
 
 bool IsOwnerFileName(const std::string& name) {

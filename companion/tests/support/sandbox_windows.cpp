@@ -245,6 +245,13 @@ std::string Sandbox::WriteInput(std::string_view name, std::string_view bytes) c
 std::vector<std::string> ListTreeWithOwners(const std::string& dir) { return ListTree(dir); }
 bool IsOwnerFileName(const std::string&) { return false; }
 
+bool OwnerGone(const std::string& lockFile) {
+  const HANDLE file = ::CreateFileW(Wide(lockFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
 std::vector<std::string> ListTree(const std::string& dir) {
   std::vector<std::string> out;
   ListInto(Wide(dir), "", out);

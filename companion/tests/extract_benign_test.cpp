@@ -40,16 +40,6 @@ std::vector<std::unique_ptr<ScopedEnv>> SetAll(const EnvList& env) {
 std::string BaseName(const std::string& path) { return path.substr(path.rfind(kSeparator) + 1); }
 std::string EntryBaseName(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
-// The names directly in dir (folders with their '/').
-std::vector<std::string> TopLevel(const std::string& dir) {
-  std::vector<std::string> top;
-  for (const std::string& name : ListTree(dir)) {
-    const std::size_t slash = name.find('/');
-    if (slash == std::string::npos || slash + 1 == name.size()) top.push_back(name);
-  }
-  return top;
-}
-
 // What every successful extraction must show: "-i", a fresh private folder that is, with
 // its lock file, the only thing in the temporary root, and the main file inside it.
 void ExpectGoodAnswer(const Sandbox& box, const ExtractCall& call, const std::string& mainFile) {

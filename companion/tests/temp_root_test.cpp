@@ -27,16 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names directly in dir (folders with their '/').
-std::vector<std::string> TopLevel(const std::string& dir) {
-  std::vector<std::string> top;
-  for (const std::string& name : ListTree(dir)) {
-    const std::size_t slash = name.find('/');
-    if (slash == std::string::npos || slash + 1 == name.size()) top.push_back(name);
-  }
-  return top;
-}
-
 std::string BaseName(const std::wstring& path) { return fs::path(path).filename().string(); }
 
 // What the root holds while one extraction is kept: its directory and lock file.
@@ -118,22 +108,6 @@ TEST(TempRootCanonicalTest, TheAnswerNamesTheRootWithoutLinksOrDots) {
   if (spellings.size() == 3) {
     EXPECT_TRUE(RemovePlantedLink(link));
   }
-}
-
-// The names directly in dir, folders with '/' after them, in byte order, from the listing
-// of dir alone (no folder below it is opened).
-std::vector<std::string> RootNames(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(fs::path(Wide(dir)), ignored)) {
-    names.push_back(Utf8(entry.path().filename().wstring()) + (entry.is_directory(ignored) ? "/" : ""));
-  }
-  std::vector<std::string> kept;
-  for (std::string& name : names) {
-    if (!IsOwnerFileName(name)) kept.push_back(std::move(name));
-  }
-  std::sort(kept.begin(), kept.end());
-  return kept;
 }
 
 // Polls, a millisecond apart, until ready() holds; false when it never did.
@@ -229,12 +203,12 @@ TEST(StaleDirectoryTest, OnlyProvablyAbandonedDirectoriesAreRemoved) {
   // A root is looked at once per process, at its first extraction there (this process's
   // was the one above): the next process to extract there removes what the killed owner
   // left, before it makes its own.
-  // The root alone is listed meanwhile: a listing that entered the folders would hold them
-  // open, and on Windows a folder held open by anyone else is one the look leaves alone.
+  // TopLevel lists the root alone: a listing that entered the folders would hold them open
+  // while the next process looks.
   const auto next = StartExtraction(small);
   ASSERT_TRUE(next->Started());
   EXPECT_TRUE(AwaitCondition([&] {
-    const std::vector<std::string> now = RootNames(box.TmpRoot());
+    const std::vector<std::string> now = TopLevel(box.TmpRoot());
     return now.size() == 2 && now[0] != left[0] && now[1] != left[1];
   })) << "the killed owner's directory and lock file are gone, the next process's are there";
   std::size_t owners = 0;

@@ -2,8 +2,6 @@
 // reads every value through the typed getters and prints what it would work with.
 #include <QORAopUtilities.h>
 
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_output.h"
 #include "shown_text.h"
 
 namespace {
@@ -27,30 +26,6 @@ constexpr int kDefaultVerbosity = 1;
 constexpr const char* kProgram = "named_driver";
 
 enum ExitStatus { kOk = 0, kBadCommandLine = 1, kBadIds = 2, kOutputFailed = 3 };
-
-// An error on standard error, after what standard output holds so far (the help, say).
-__attribute__((format(printf, 1, 2))) void Error(const char* format, ...) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s: ", kProgram);
-  va_list values;
-  va_start(values, format);
-  std::vfprintf(stderr, format, values);
-  va_end(values);
-  std::fputc('\n', stderr);
-}
-
-// Standard output is closed at exit, after everything else (the parser's destructor
-// included) has written to it: a write or the close that failed (a full disk, a closed
-// pipe) is a failure, never a success.
-void CloseStandardOutput() {
-  const bool failedBefore = std::ferror(stdout) != 0;
-  errno = 0;
-  if (std::fclose(stdout) != 0 || failedBefore) {
-    std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", kProgram, errno != 0 ? ": " : "",
-                 errno != 0 ? std::strerror(errno) : "");
-    std::_Exit(kOutputFailed);
-  }
-}
 
 void PrintHelp() {
   std::fputs(
@@ -75,7 +50,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::atexit(CloseStandardOutput);
+  sample::SetUpOutput(kProgram, kOutputFailed);
   // The driver's own words, answered before the parser sees the command line.
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     PrintHelp();
@@ -89,14 +64,14 @@ int main(int argc, char* argv[]) {
   // with a decimal point.
   QORAopArgParser parser(kNameCount, kNames, argc, argv, PrintHelp, true);
   if (!parser.IsSuccess()) {
-    Error("the command line was not understood (see the help above)");
+    sample::Error("the command line was not understood (see the help above)");
     return kBadCommandLine;
   }
 
   const char* input = nullptr;
   const wchar_t* wideInput = nullptr;
   if (!parser.GetStringValueFor("input", input) && !parser.GetStringValueFor("i", input)) {
-    Error("no input model: give -input <model> or -iZip <archive>");
+    sample::Error("no input model: give -input <model> or -iZip <archive>");
     parser.PrintHelpMessage();
     return kBadCommandLine;
   }
@@ -117,11 +92,11 @@ int main(int argc, char* argv[]) {
     parser.GetArrayValueFor("ids", ids);
   } catch (const std::invalid_argument&) {
     parser.GetStringValueFor("ids", idsText);
-    Error("-ids \"%s\": every comma-separated piece must begin with a number", sample::Shown(idsText).c_str());
+    sample::Error("-ids \"%s\": every comma-separated piece must begin with a number", sample::Shown(idsText).c_str());
     return kBadIds;
   } catch (const std::out_of_range&) {
     parser.GetStringValueFor("ids", idsText);
-    Error("-ids \"%s\": an id is outside the range of int", sample::Shown(idsText).c_str());
+    sample::Error("-ids \"%s\": an id is outside the range of int", sample::Shown(idsText).c_str());
     return kBadIds;
   }
 

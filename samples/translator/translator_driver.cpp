@@ -5,13 +5,13 @@
 #include <QORAopUtilities.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
 
+#include "driver_output.h"
 #include "shown_text.h"
 
 namespace {
@@ -23,17 +23,6 @@ constexpr const char* kProgram = "translator_driver";
 constexpr int kOutputFailed = 4;
 constexpr int kPreviewLines = 10;
 constexpr std::size_t kPreviewBytes = 64;
-
-// An error on standard error, after what standard output holds so far.
-__attribute__((format(printf, 1, 2))) void Error(const char* format, ...) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s: ", kProgram);
-  va_list values;
-  va_start(values, format);
-  std::vfprintf(stderr, format, values);
-  va_end(values);
-  std::fputc('\n', stderr);
-}
 
 void PrintHelp() {
   std::fputs(
@@ -195,19 +184,6 @@ void ShowStart(std::FILE* in, bool text) {
   std::printf("---\n");
 }
 
-// Standard output is closed at exit, after everything else (the parser's destructor
-// included) has written to it: a write or the close that failed (a full disk, a closed
-// pipe) is a failure, never a success.
-void CloseStandardOutput() {
-  const bool failedBefore = std::ferror(stdout) != 0;
-  errno = 0;
-  if (std::fclose(stdout) != 0 || failedBefore) {
-    std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", kProgram, errno != 0 ? ": " : "",
-                 errno != 0 ? std::strerror(errno) : "");
-    std::_Exit(kOutputFailed);
-  }
-}
-
 // The stand-in for a translation.
 bool Copy(std::FILE* in, std::FILE* out) {
   char buffer[1 << 14];
@@ -221,7 +197,7 @@ bool Copy(std::FILE* in, std::FILE* out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::atexit(CloseStandardOutput);
+  sample::SetUpOutput(kProgram, kOutputFailed);
   // The driver's own words, answered before the parser sees the command line.
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     PrintHelp();
@@ -235,12 +211,12 @@ int main(int argc, char* argv[]) {
   QORAArgParser parser(PrintHelp);
   const int status = parser.GetArgs(argc, argv);
   if (status != 0) {
-    Error("the command line was not accepted (status %d)", status);
+    sample::Error("the command line was not accepted (status %d)", status);
     // An exit status keeps only its low byte: make sure a failure never reads as success.
     return (status & 0xFF) != 0 ? status : 1;
   }
   if (S::pszInputFile[0] == L'\0') {
-    Error("no input file named (-L lists are not processed by this sample; give -i)");
+    sample::Error("no input file named (-L lists are not processed by this sample; give -i)");
     return 2;
   }
   PrintSummary();
@@ -248,7 +224,7 @@ int main(int argc, char* argv[]) {
   std::FILE* in = OpenFile(S::pszInputFile, true);
   if (in == nullptr) {
     const int error = errno;
-    Error("cannot open the input file %s: %s", sample::Shown(S::pszInputFile).c_str(), std::strerror(error));
+    sample::Error("cannot open the input file %s: %s", sample::Shown(S::pszInputFile).c_str(), std::strerror(error));
     return 2;
   }
   if (S::pszOutputFile[0] == L'\0') {
@@ -259,14 +235,14 @@ int main(int argc, char* argv[]) {
   std::FILE* out = OpenFile(S::pszOutputFile, false);
   if (out == nullptr) {
     const int error = errno;
-    Error("cannot create the output file %s: %s", sample::Shown(S::pszOutputFile).c_str(), std::strerror(error));
+    sample::Error("cannot create the output file %s: %s", sample::Shown(S::pszOutputFile).c_str(), std::strerror(error));
     std::fclose(in);
     return 3;
   }
   const bool copied = Copy(in, out);
   std::fclose(in);
   if (std::fclose(out) != 0 || !copied) {
-    Error("writing %s failed", sample::Shown(S::pszOutputFile).c_str());
+    sample::Error("writing %s failed", sample::Shown(S::pszOutputFile).c_str());
     return 3;
   }
   std::printf("done:    %s written\n", sample::Shown(S::pszOutputFile).c_str());

@@ -88,6 +88,11 @@ std::vector<std::string> ListTree(const std::string& dir);
 std::vector<std::string> ListTreeWithOwners(const std::string& dir);
 // Whether a name directly in a root is such an owner file.
 bool IsOwnerFileName(const std::string& name);
+// The names directly in dir, in byte order, folders with '/' and links with '@' after
+// them, owner files left out: from the listing of dir alone, no folder below it opened
+// (on Windows a folder held open by anyone else is one a look for abandoned directories
+// leaves alone).
+std::vector<std::string> TopLevel(const std::string& dir);
 // Whether the process that made the directory of this lock file is gone, as an extraction
 // would find it: POSIX, the owner file the lock file names can be locked or is gone;
 // Windows, the lock file itself can be opened (its holder's handle is closed, which under

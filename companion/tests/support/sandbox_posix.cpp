@@ -89,6 +89,22 @@ std::vector<std::string> ListTree(const std::string& dir) {
   return out;
 }
 
+std::vector<std::string> TopLevel(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (IsOwnerFileName(name)) continue;
+    if (entry.is_symlink()) {
+      name += "@";
+    } else if (entry.is_directory()) {
+      name += "/";
+    }
+    out.push_back(std::move(name));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 bool OwnerGone(const std::string& lockFile) {
   const std::string content = ReadFile(lockFile);
   const std::size_t lineEnd = content.find('\n');

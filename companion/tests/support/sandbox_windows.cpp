@@ -63,7 +63,8 @@ DWORD ListedAttributes(const std::wstring& path) {
   return data.dwFileAttributes;
 }
 
-void ListInto(const std::wstring& dir, const std::string& prefix, std::vector<std::string>& out) {
+void ListInto(const std::wstring& dir, const std::string& prefix, std::vector<std::string>& out,
+              bool recursive = true) {
   WIN32_FIND_DATAW data;
   const HANDLE find = ::FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -80,7 +81,7 @@ void ListInto(const std::wstring& dir, const std::string& prefix, std::vector<st
       out.push_back(relative + "@");
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       out.push_back(relative + "/");
-      ListInto(dir + L"\\" + name, relative + "/", out);
+      if (recursive) ListInto(dir + L"\\" + name, relative + "/", out);
     } else {
       out.push_back(relative);
     }
@@ -239,6 +240,13 @@ std::string Sandbox::WriteInput(std::string_view name, std::string_view bytes) c
   const std::string path = InputPath(name);
   WriteFile(path, bytes);
   return path;
+}
+
+std::vector<std::string> TopLevel(const std::string& dir) {
+  std::vector<std::string> out;
+  ListInto(Wide(dir), "", out, false);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // Windows keeps no owner files: a directory's lock file is its own proof of life.

@@ -196,11 +196,11 @@ class OutputFile {
 // Removes a directory answered earlier in this process, if the path still names the one
 // with that identity (else kNotOurs, nothing deleted), and on success its lock file.
 // Links inside are removed, never followed; another file system mounted inside is never
-// entered (the removal then stops part way, kFailed). Any depth is removed with a few
-// descriptors (a few per thread); a lack of them is kNoDescriptors, and what is left can
-// be removed by a later call. POSIX shares the unlinking out over up to threads threads
-// (1: one at a time) before one walk removes what is left and decides the result; Windows
-// uses one.
+// entered (the removal then stops part way, kFailed). Any depth is removed on a small
+// stack; POSIX with a few descriptors (a few per thread), Windows with one handle per level
+// it is inside. A lack of them is kNoDescriptors, and what is left can be removed by a
+// later call. POSIX shares the unlinking out over up to threads threads (1: one at a time)
+// before one walk removes what is left and decides the result; Windows uses one.
 IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identity, DirLock& lock,
                            std::size_t threads);
 

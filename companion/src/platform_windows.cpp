@@ -197,7 +197,7 @@ IoStatus HoldFolder(const std::wstring& path, Handle& out, DirIdentity* identity
   Handle held(::CreateFileW(path.c_str(), kHoldAccess, kHoldSharing, nullptr, OPEN_EXISTING, kNoFollow, nullptr));
   if (!held.Valid()) {
     const IoStatus status = FromError(::GetLastError());
-    return status == IoStatus::kNotFound ? status : IoStatus::kFailed;
+    return status == IoStatus::kNotFound || status == IoStatus::kNoDescriptors ? status : IoStatus::kFailed;
   }
   BY_HANDLE_FILE_INFORMATION info;
   DWORD listed = 0;
@@ -293,37 +293,90 @@ bool RemoveNonFolder(const std::wstring& path) {
   return ::DeleteFileW(path.c_str()) || ::RemoveDirectoryW(path.c_str());
 }
 
-// Removes everything inside the held folder at path. Only plain folders are entered, each
-// while held; every reparse point is removed itself.
-bool RemoveContents(const std::wstring& path) {
-  std::vector<std::pair<std::wstring, DWORD>> entries;
+// A name listed in a folder, with its attributes as the folder lists them.
+struct Listed {
+  std::wstring name;
+  DWORD attributes = 0;
+};
+
+// What the folder at path lists, but '.' and '..'; false when it cannot be listed whole.
+IoStatus ListFolder(const std::wstring& path, std::vector<Listed>& out) {
   WIN32_FIND_DATAW data;
   const HANDLE find =
       ::FindFirstFileExW(JoinWide(path, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return IoStatus::kOk;
+    return FromError(error) == IoStatus::kNoDescriptors ? IoStatus::kNoDescriptors : IoStatus::kFailed;
+  }
   do {
     if (std::wcscmp(data.cFileName, L".") != 0 && std::wcscmp(data.cFileName, L"..") != 0) {
-      entries.emplace_back(data.cFileName, data.dwFileAttributes);
+      out.push_back({data.cFileName, data.dwFileAttributes});
     }
   } while (::FindNextFileW(find, &data));
   const bool listedAll = ::GetLastError() == ERROR_NO_MORE_FILES;
   ::FindClose(find);
-  bool ok = listedAll;
-  for (const auto& [name, attributes] : entries) {
-    const std::wstring child = JoinWide(path, name);
-    if (IsPlainFolder(attributes)) {
+  return listedAll ? IoStatus::kOk : IoStatus::kFailed;
+}
+
+// The first failure of a removal decides its result, except that a lack of handles is
+// always named as such.
+void NoteFailure(IoStatus& result, IoStatus failure) {
+  if (result == IoStatus::kOk || failure == IoStatus::kNoDescriptors) result = failure;
+}
+
+// Removes everything inside the held folder at top. Only plain folders are entered, each
+// while it and the folders above it are held (a folder held without delete sharing cannot
+// be renamed, so no path below it can change); every reparse point is removed itself. The
+// walk keeps its folders on the heap and one path that grows and shrinks with it, so any
+// depth is removed on a small stack, in memory linear in the depth.
+IoStatus RemoveContents(const std::wstring& top) {
+  struct Level {
+    std::size_t pathChars;  // the folder's path is the first pathChars of path
+    Handle held;            // invalid for top, which the caller holds
+    std::vector<Listed> entries;
+    std::size_t next = 0;  // the first entry not yet removed
+  };
+  IoStatus result = IoStatus::kOk;
+  std::wstring path = top;
+  std::vector<Level> levels;
+  levels.push_back({path.size(), Handle(), {}});
+  if (const IoStatus listed = ListFolder(path, levels.back().entries); listed != IoStatus::kOk) {
+    NoteFailure(result, listed);
+  }
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    path.resize(level.pathChars);
+    if (level.next == level.entries.size()) {
+      level.held.Reset();
+      levels.pop_back();
+      if (!levels.empty() && !::RemoveDirectoryW(path.c_str())) NoteFailure(result, IoStatus::kFailed);
+      continue;
+    }
+    Listed& entry = level.entries[level.next++];
+    if (path.back() != kSeparator) path.push_back(kSeparator);
+    path.append(entry.name);
+    std::wstring().swap(entry.name);
+    if (IsPlainFolder(entry.attributes)) {
       Handle held;
-      if (HoldFolder(child, held) == IoStatus::kOk) {
-        ok = RemoveContents(child) && ok;
-        held.Reset();
-        if (!::RemoveDirectoryW(child.c_str())) ok = false;
+      const IoStatus status = HoldFolder(path, held);
+      if (status == IoStatus::kOk) {
+        Level inner{path.size(), std::move(held), {}};
+        if (const IoStatus listed = ListFolder(path, inner.entries); listed != IoStatus::kOk) {
+          NoteFailure(result, listed);
+        }
+        levels.push_back(std::move(inner));
+        continue;
+      }
+      if (status == IoStatus::kNoDescriptors) {
+        NoteFailure(result, status);
         continue;
       }
       // Replaced since it was listed: whatever is there now is removed, not entered.
     }
-    if (!RemoveNonFolder(child)) ok = false;
+    if (!RemoveNonFolder(path)) NoteFailure(result, IoStatus::kFailed);
   }
-  return ok;
+  return result;
 }
 
 // The path of the open object with every link, junction, '.' and '..' resolved, in its
@@ -389,7 +442,7 @@ void RemoveIfStale(const std::wstring& root, const std::wstring& lockName) {
   Handle held;
   const IoStatus status = HoldFolder(dir, held);
   if (status == IoStatus::kOk) {
-    if (!RemoveContents(dir)) return;
+    if (RemoveContents(dir) != IoStatus::kOk) return;
     held.Reset();
     if (!::RemoveDirectoryW(dir.c_str())) return;
   } else if (status != IoStatus::kNotFound) {
@@ -648,13 +701,13 @@ DirLock TempDir::TakeLock() { return state_ ? std::move(state_->lock) : DirLock(
 
 IoStatus TempDir::Remove() {
   if (!state_) return IoStatus::kOk;
-  bool ok = RemoveContents(state_->path);
+  IoStatus result = RemoveContents(state_->path);
   state_->dir.Reset();
-  ok = ::RemoveDirectoryW(state_->path.c_str()) && ok;
+  if (!::RemoveDirectoryW(state_->path.c_str())) NoteFailure(result, IoStatus::kFailed);
   // Left in place with what is left of the directory, for a later extraction to finish.
-  if (ok) state_->lock.Remove();
+  if (result == IoStatus::kOk) state_->lock.Remove();
   state_.reset();
-  return ok ? IoStatus::kOk : IoStatus::kFailed;
+  return result;
 }
 
 OutputFile::OutputFile() = default;
@@ -688,12 +741,14 @@ IoStatus RemoveAnsweredDir(const std::wstring& answer, const DirIdentity& identi
   const std::wstring path = LongForm(answer);
   Handle held;
   DirIdentity now;
-  if (HoldFolder(path, held, &now) != IoStatus::kOk || !(now == identity)) return IoStatus::kNotOurs;
-  bool ok = RemoveContents(path);
+  const IoStatus holding = HoldFolder(path, held, &now);
+  if (holding == IoStatus::kNoDescriptors) return holding;
+  if (holding != IoStatus::kOk || !(now == identity)) return IoStatus::kNotOurs;
+  IoStatus result = RemoveContents(path);
   held.Reset();
-  ok = ::RemoveDirectoryW(path.c_str()) && ok;
-  if (ok) lock.Remove();
-  return ok ? IoStatus::kOk : IoStatus::kFailed;
+  if (result == IoStatus::kOk && !::RemoveDirectoryW(path.c_str())) result = IoStatus::kFailed;
+  if (result == IoStatus::kOk) lock.Remove();
+  return result;
 }
 
 }  // namespace qorx::platform

@@ -4,8 +4,11 @@
 // and concurrent extractions sharing the registry.
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -432,6 +435,108 @@ TEST(WriteLimitTest, AFileSizeLimitIsAWriteFailureNotAFullDisk) {
   EXPECT_EQ(capture.Take(), "QORXSampleZipUtilities: cannot write the extracted file: m.bxt\n");
 }
 #endif
+
+// Folders named "b", one in the other, made below dir until levels are made or a path
+// would pass maxPathBytes; how many were made.
+std::size_t MakeFolderChain(const std::wstring& dir, std::size_t levels, std::size_t maxPathBytes) {
+  std::size_t made = 0;
+#if defined(_WIN32)
+  std::wstring path = L"\\\\?\\" + dir;
+  while (made < levels && Utf8(path).size() + 2 < maxPathBytes) {
+    path += L"\\b";
+    if (!::CreateDirectoryW(path.c_str(), nullptr)) break;
+    ++made;
+  }
+#else
+  std::size_t pathBytes = Utf8(dir).size();
+  int folder = ::open(Utf8(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (folder >= 0 && made < levels && pathBytes + 2 < maxPathBytes) {
+    if (::mkdirat(folder, "b", 0700) != 0) break;
+    const int next = ::openat(folder, "b", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(folder);
+    folder = next;
+    pathBytes += 2;
+    ++made;
+  }
+  if (folder >= 0) ::close(folder);
+#endif
+  return made;
+}
+
+// Runs work on a thread of its own with stackBytes of stack left to it. Windows: Wine
+// gives no thread less than 1 MiB, so the thread first takes all but stackBytes of its
+// stack for itself.
+void RunOnStack(std::size_t stackBytes, void (*work)(void*), void* context) {
+  struct Call {
+    std::size_t stackBytes;
+    void (*work)(void*);
+    void* context;
+  } call{stackBytes, work, context};
+#if defined(_WIN32)
+  const HANDLE thread = ::CreateThread(
+      nullptr, 0,
+      [](void* raw) -> DWORD {
+        auto* c = static_cast<Call*>(raw);
+        ULONG_PTR low = 0;
+        ULONG_PTR high = 0;
+        ::GetCurrentThreadStackLimits(&low, &high);
+        const auto here = reinterpret_cast<ULONG_PTR>(&low);
+        // Each page is touched on the way down, so the stack grows into what is taken.
+        if (here - low > c->stackBytes) {
+          volatile char* taken = static_cast<char*>(__builtin_alloca(here - low - c->stackBytes));
+          taken[0] = 0;
+        }
+        c->work(c->context);
+        return 0;
+      },
+      &call, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ::WaitForSingleObject(thread, INFINITE);
+  ::CloseHandle(thread);
+#else
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, stackBytes), 0);
+  pthread_t thread;
+  const int started = ::pthread_create(
+      &thread, &attributes,
+      [](void* raw) -> void* {
+        auto* c = static_cast<Call*>(raw);
+        c->work(c->context);
+        return nullptr;
+      },
+      &call);
+  ::pthread_attr_destroy(&attributes);
+  ASSERT_EQ(started, 0);
+  ::pthread_join(thread, nullptr);
+#endif
+}
+
+// A release removes what a program made inside the answered directory, however deep, on
+// a 64 KiB stack: the removal keeps its walk on the heap. 400 levels (under Wine each call
+// walks the whole path, so depth costs its square in time).
+TEST(ReleaseDepthTest, AnyDepthIsReleasedOnASmallStack) {
+  Sandbox box;
+  const ExtractCall call = ExtractNested(box);
+  ASSERT_EQ(call.status, 0) << call.stderrText;
+  // Under Wine every path becomes a Unix path, which stops at PATH_MAX (4,096 bytes).
+  constexpr std::size_t kLevels = 400;
+  ASSERT_EQ(MakeFolderChain(call.directory, kLevels, 4000), kLevels) << "the sandbox's root is too long";
+  struct Context {
+    const std::wstring* dir;
+    int status = -1;
+  } context{&call.directory};
+  StderrCapture capture;
+  RunOnStack(
+      64 * 1024, [](void* raw) {
+        auto* c = static_cast<Context*>(raw);
+        c->status = ReleaseDocument(c->dir->c_str());
+      },
+      &context);
+  EXPECT_EQ(context.status, 0);
+  EXPECT_EQ(capture.Take(), "");
+  EXPECT_TRUE(TopLevel(box.TmpRoot()).empty());
+}
 
 TEST(NullArgumentTest, EachPointerOfExtractUtilFunction) {
   Sandbox box;

@@ -200,6 +200,26 @@ TEST(RemoveAnsweredDirTest, ChecksIdentityAndRefusesALink) {
   EXPECT_TRUE(ListTree(box.TmpRoot()).empty());
 }
 
+// A folder made somewhere other than the planned root (here through a link the plan did
+// not resolve, to a folder of another length) is not used: it and its lock file are
+// removed again, and the target is as it was.
+TEST(TempDirCreateTest, AFolderThatIsNotWherePlannedIsRemovedAgain) {
+  Sandbox box;
+  const std::string target = box.OutsidePath("a-target-of-another-length");
+  fs::create_directory(Wide(target));
+  test::WriteFile(Join(target, "keep.txt"), "keep");
+  const std::string link = box.OutsidePath("via");
+  if (!test::PlantFolderLink(link, target)) GTEST_SKIP() << "this system makes no folder link";
+  TempDirPlan plan;
+  plan.nativeRoot = link;
+  plan.wideRoot = Wide(link);
+  plan.sweepStale = false;
+  TempDir dir;
+  EXPECT_EQ(dir.Create(plan), IoStatus::kFailed);
+  EXPECT_EQ(ListTree(target), std::vector<std::string>{"keep.txt"});
+  EXPECT_TRUE(test::RemovePlantedLink(link));
+}
+
 TEST(PlanTest, TooLongARootIsNamedAndCannotBeCreated) {
   Sandbox box;
   const std::string root = Join(box.Base(), std::string(300, 'r'));

@@ -195,7 +195,7 @@ class Extraction {
         answer.filePath.size() > policy::kMaxAnswerWideChars) {
       return Report(Reason::kNameTooLong, entries_[mainEntry].path);
     }
-    made_directories::Add(dir.Answer(), dir.Identity(), dir.TakeLock());
+    made_directories::Add(dir.Answer(), dir.Identity(), dir.TakeLock(), FileCount(), declaredTotalBytes_);
     guard.Keep();
     out = std::move(answer);
     return Status::kOk;
@@ -399,11 +399,16 @@ class Extraction {
     progress::Line progress;
   };
 
-  Status WriteAll(platform::TempDir& dir) {
+  std::size_t FileCount() const {
     std::size_t files = 0;
     for (const Entry& entry : entries_) files += entry.name.isFolder ? 0 : 1;
+    return files;
+  }
+
+  Status WriteAll(platform::TempDir& dir) {
+    const std::size_t files = FileCount();
     WritePhase phase(*this, dir, files, declaredTotalBytes_);
-    const std::size_t workerCount = std::max<std::size_t>(1, std::min(threads_, files));
+    const std::size_t workerCount = workers::WorkersWorthFor(threads_, files, declaredTotalBytes_);
     workers::RunWorkers(workerCount, [this, &phase, workerCount](std::size_t) { Work(phase, workerCount); });
     phase.progress.Stop();
     if (phase.failedEntry.load() != kNoEntry) return Report(phase.failure.reason, phase.failure.subject);

@@ -2,6 +2,7 @@
 #include "made_directories.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,6 +18,8 @@ namespace {
 struct Made {
   platform::DirIdentity identity;
   platform::DirLock lock;
+  std::uint64_t files = 0;  // what the extraction wrote
+  std::uint64_t bytes = 0;
 };
 
 struct Registry {
@@ -40,10 +43,11 @@ Reason ReasonForRemoval(platform::IoStatus status) {
 
 }  // namespace
 
-void Add(const std::wstring& answer, const platform::DirIdentity& identity, platform::DirLock lock) {
+void Add(const std::wstring& answer, const platform::DirIdentity& identity, platform::DirLock lock,
+         std::uint64_t files, std::uint64_t bytes) {
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> guard(registry.mutex);
-  registry.made[answer] = Made{identity, std::move(lock)};
+  registry.made[answer] = Made{identity, std::move(lock), files, bytes};
 }
 
 Status Release(const std::wstring& answer) {
@@ -57,11 +61,12 @@ Status Release(const std::wstring& answer) {
     made = std::move(it->second);
     registry.made.erase(it);
   }
-  // As many threads as an extraction takes; a setting that an extraction would refuse
-  // does not stop a release, which then goes one entry at a time.
+  // As many threads as an extraction takes, and as what it wrote is worth; a setting that
+  // an extraction would refuse does not stop a release, which then goes one entry at a time.
   std::size_t threads = 1;
   std::string badSetting;
   if (!workers::ReadThreadCount(threads, badSetting)) threads = 1;
+  threads = workers::WorkersWorthFor(threads, made.files, made.bytes);
   const platform::IoStatus removed = platform::RemoveAnsweredDir(answer, made.identity, made.lock, threads);
   if (removed == platform::IoStatus::kOk) return Status::kOk;
   {

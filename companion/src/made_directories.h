@@ -2,6 +2,7 @@
 // mutable state of the library, guarded by a mutex.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "messages.h"
@@ -10,8 +11,10 @@
 namespace qorx::made_directories {
 
 // Records an answered directory (its exact text) with the identity it had when made, and
-// keeps its lock until it is released.
-void Add(const std::wstring& answer, const platform::DirIdentity& identity, platform::DirLock lock);
+// keeps its lock until it is released. files and bytes are what the extraction wrote: its
+// release takes as many threads as that work is worth.
+void Add(const std::wstring& answer, const platform::DirIdentity& identity, platform::DirLock lock,
+         std::uint64_t files, std::uint64_t bytes);
 
 // Releases a recorded directory: kOk once removed (only then is it forgotten); kNotOurs
 // for a text never answered, already released or being released by another thread, or

@@ -1,6 +1,7 @@
 // The thread setting and the threads of one extraction.
 #include "worker_pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -30,6 +31,12 @@ bool ReadThreadCount(std::size_t& out, std::string& badSetting) {
   }
   badSetting.assign(kThreadsVariable).append("=").append(text);
   return false;
+}
+
+std::size_t WorkersWorthFor(std::size_t threads, std::uint64_t files, std::uint64_t bytes) {
+  const std::uint64_t worth = files / kFilesPerWorker + bytes / (kBytesPerFile * kFilesPerWorker);
+  const std::uint64_t workers = std::min<std::uint64_t>({threads, files, worth});
+  return workers == 0 ? 1 : static_cast<std::size_t>(workers);
 }
 
 void RunWorkers(std::size_t workers, const std::function<void(std::size_t worker)>& work) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,17 @@ std::size_t MachineThreads();
 
 // Reads the setting. On a bad value returns false and sets badSetting to "NAME=value".
 bool ReadThreadCount(std::size_t& out, std::string& badSetting);
+
+// A thread of its own costs about what making a small file does (starting, waking and
+// joining it), so each worker is given at least kFilesPerWorker files' worth of work, every
+// kBytesPerFile bytes counting as one file more.
+inline constexpr std::uint64_t kFilesPerWorker = 16;
+inline constexpr std::uint64_t kBytesPerFile = 64 * 1024;
+
+// How many of threads a piece of work of files files holding bytes bytes is worth: at
+// least 1, never more than threads or files. An archive of a few small members is written
+// on the calling thread alone.
+std::size_t WorkersWorthFor(std::size_t threads, std::uint64_t files, std::uint64_t bytes);
 
 // Runs work(worker) for every worker in [0, workers), the calling thread being worker 0,
 // and returns once all have returned. work must not throw. A thread that the system cannot

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,6 +63,28 @@ TEST(RunWorkersTest, RunsEveryWorkerOnceAndWaitsForAll) {
     });
     EXPECT_EQ(finished.load(), static_cast<int>(workers));  // all done on return
     for (std::size_t w = 0; w < workers; ++w) EXPECT_EQ(runs[w].load(), 1) << "worker " << w;
+  }
+}
+
+// A worker per 16 files' worth, 64 KiB counting as a file, at least one, never more than
+// the threads or the files.
+TEST(WorkersWorthForTest, AWorkerForEachSixteenFilesWorth) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  struct Row {
+    std::size_t threads;
+    std::uint64_t files;
+    std::uint64_t bytes;
+    std::size_t workers;
+  };
+  const Row rows[] = {
+      {8, 0, 0, 1},          {8, 3, 399, 1},         {8, 31, 0, 1},     {8, 32, 0, 2},
+      {8, 2, 2 * kMiB - 1, 1}, {8, 2, 2 * kMiB, 2},  {8, 16, kMiB - 1, 1}, {8, 16, kMiB, 2},
+      {8, 3, 100 * kMiB, 3}, {4, 1000, 0, 4},         {1, 1000, kMost, 1}, {256, kMost, kMost, 256},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(WorkersWorthFor(row.threads, row.files, row.bytes), row.workers)
+        << row.threads << " threads, " << row.files << " files, " << row.bytes << " bytes";
   }
 }
 

@@ -1,8 +1,6 @@
 // The translator parser's archive fallback, run by ctest twice: with the recording test
 // companion on the library search path (TranslatorArchive.*) and with none
 // (TranslatorArchiveAbsent.*).
-#include <pthread.h>
-
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "QORAopUtilities.h"
 #include "parser_peer.h"
 #include "platform/platform.h"
+#include "small_stack.h"
 #include "test_companion.h"
 #include "translator_parse.h"
 
@@ -213,21 +212,6 @@ TEST_F(TranslatorArchive, TwoArchivePairsRecordTwoDirectoriesReleasedInCommandLi
   EXPECT_EQ(DirectoryNumber(releases[1]), DirectoryNumber(releases[0]) + 1) << "first extracted, first released";
 }
 
-// Runs body on a thread whose whole stack is stackBytes; true when it ran to its end.
-bool RunOnStackOf(std::size_t stackBytes, const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, stackBytes);
-  pthread_t thread;
-  auto run = [](void* work) -> void* {
-    (*static_cast<const std::function<void()>*>(work))();
-    return nullptr;
-  };
-  const bool started = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)) == 0;
-  pthread_attr_destroy(&attributes);
-  return started && pthread_join(thread, nullptr) == 0;
-}
-
 TEST_F(TranslatorArchive, ThousandsOfPairsAreExpandedInOrderOnASmallStack) {
   // Each pair is expanded and the whole vector parsed again, as many times as there are
   // pairs; neither the stack nor a copy of the vector may grow with each expansion.
@@ -241,7 +225,7 @@ TEST_F(TranslatorArchive, ThousandsOfPairsAreExpandedInOrderOnASmallStack) {
   Parsed parsed;
   {
     QORAArgParser parser(HelpMarker);
-    ASSERT_TRUE(RunOnStackOf(kStackBytes, [&] { parsed = ParseWith(parser, arguments); }));
+    ASSERT_TRUE(qora::testing::RunOnStackOf(kStackBytes, [&] { parsed = ParseWith(parser, arguments); }));
     EXPECT_EQ(parsed.status, 0);
     EXPECT_EQ(parsed.out, "");
     EXPECT_STREQ(S::pszInputFile, (L"a" + std::to_wstring(kPairs - 1) + L".zip.main.bxt").c_str());

@@ -30,6 +30,12 @@ enum class IoStatus {
   kFailed,
 };
 
+// Folds one failure of a removal into its result: the first failure decides, except that
+// a lack of descriptors (handles) is always named as such.
+inline void NoteFailure(IoStatus& result, IoStatus failure) {
+  if (result == IoStatus::kOk || failure == IoStatus::kNoDescriptors) result = failure;
+}
+
 // Whether the process's standard error is a terminal (a console on Windows).
 bool StderrIsTerminal();
 

@@ -99,12 +99,6 @@ IoStatus FromErrno(int error) {
   }
 }
 
-// The first failure of a removal decides its result, except that a lack of descriptors
-// is always named as such.
-void NoteFailure(IoStatus& result, IoStatus failure) {
-  if (result == IoStatus::kOk || failure == IoStatus::kNoDescriptors) result = failure;
-}
-
 std::string RootFromEnvironment() {
   const char* value = std::getenv(kRootVariable);
   std::string root = (value != nullptr && value[0] == '/') ? value : kDefaultRoot;

@@ -299,7 +299,7 @@ struct Listed {
   DWORD attributes = 0;
 };
 
-// What the folder at path lists, but '.' and '..'; false when it cannot be listed whole.
+// What the folder at path lists, but '.' and '..'; kFailed when it cannot be listed whole.
 IoStatus ListFolder(const std::wstring& path, std::vector<Listed>& out) {
   WIN32_FIND_DATAW data;
   const HANDLE find =
@@ -317,12 +317,6 @@ IoStatus ListFolder(const std::wstring& path, std::vector<Listed>& out) {
   const bool listedAll = ::GetLastError() == ERROR_NO_MORE_FILES;
   ::FindClose(find);
   return listedAll ? IoStatus::kOk : IoStatus::kFailed;
-}
-
-// The first failure of a removal decides its result, except that a lack of handles is
-// always named as such.
-void NoteFailure(IoStatus& result, IoStatus failure) {
-  if (result == IoStatus::kOk || failure == IoStatus::kNoDescriptors) result = failure;
 }
 
 // Removes everything inside the held folder at top. Only plain folders are entered, each
@@ -356,7 +350,6 @@ IoStatus RemoveContents(const std::wstring& top) {
     Listed& entry = level.entries[level.next++];
     if (path.back() != kSeparator) path.push_back(kSeparator);
     path.append(entry.name);
-    std::wstring().swap(entry.name);
     if (IsPlainFolder(entry.attributes)) {
       Handle held;
       const IoStatus status = HoldFolder(path, held);

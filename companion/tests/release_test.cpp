@@ -8,7 +8,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -26,6 +25,7 @@
 #include "QORXSampleZipUtilities.h"
 #include "extract_call.h"
 #include "sandbox.h"
+#include "small_stack.h"
 #include "zip_build.h"
 #include "zip_bytes.h"
 
@@ -463,55 +463,6 @@ std::size_t MakeFolderChain(const std::wstring& dir, std::size_t levels, std::si
   return made;
 }
 
-// Runs work on a thread of its own with stackBytes of stack left to it. Windows: Wine
-// gives no thread less than 1 MiB, so the thread first takes all but stackBytes of its
-// stack for itself.
-void RunOnStack(std::size_t stackBytes, void (*work)(void*), void* context) {
-  struct Call {
-    std::size_t stackBytes;
-    void (*work)(void*);
-    void* context;
-  } call{stackBytes, work, context};
-#if defined(_WIN32)
-  const HANDLE thread = ::CreateThread(
-      nullptr, 0,
-      [](void* raw) -> DWORD {
-        auto* c = static_cast<Call*>(raw);
-        ULONG_PTR low = 0;
-        ULONG_PTR high = 0;
-        ::GetCurrentThreadStackLimits(&low, &high);
-        const auto here = reinterpret_cast<ULONG_PTR>(&low);
-        // Each page is touched on the way down, so the stack grows into what is taken.
-        if (here - low > c->stackBytes) {
-          volatile char* taken = static_cast<char*>(__builtin_alloca(here - low - c->stackBytes));
-          taken[0] = 0;
-        }
-        c->work(c->context);
-        return 0;
-      },
-      &call, 0, nullptr);
-  ASSERT_NE(thread, nullptr);
-  ::WaitForSingleObject(thread, INFINITE);
-  ::CloseHandle(thread);
-#else
-  pthread_attr_t attributes;
-  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, stackBytes), 0);
-  pthread_t thread;
-  const int started = ::pthread_create(
-      &thread, &attributes,
-      [](void* raw) -> void* {
-        auto* c = static_cast<Call*>(raw);
-        c->work(c->context);
-        return nullptr;
-      },
-      &call);
-  ::pthread_attr_destroy(&attributes);
-  ASSERT_EQ(started, 0);
-  ::pthread_join(thread, nullptr);
-#endif
-}
-
 // A release removes what a program made inside the answered directory, however deep, on
 // a 64 KiB stack: the removal keeps its walk on the heap. 400 levels (under Wine each call
 // walks the whole path, so depth costs its square in time).
@@ -522,18 +473,10 @@ TEST(ReleaseDepthTest, AnyDepthIsReleasedOnASmallStack) {
   // Under Wine every path becomes a Unix path, which stops at PATH_MAX (4,096 bytes).
   constexpr std::size_t kLevels = 400;
   ASSERT_EQ(MakeFolderChain(call.directory, kLevels, 4000), kLevels) << "the sandbox's root is too long";
-  struct Context {
-    const std::wstring* dir;
-    int status = -1;
-  } context{&call.directory};
+  int status = -1;
   StderrCapture capture;
-  RunOnStack(
-      64 * 1024, [](void* raw) {
-        auto* c = static_cast<Context*>(raw);
-        c->status = ReleaseDocument(c->dir->c_str());
-      },
-      &context);
-  EXPECT_EQ(context.status, 0);
+  ASSERT_TRUE(qora::testing::RunOnStackOf(64 * 1024, [&] { status = ReleaseDocument(call.directory.c_str()); }));
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(capture.Take(), "");
   EXPECT_TRUE(TopLevel(box.TmpRoot()).empty());
 }
